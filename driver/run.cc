@@ -1,0 +1,77 @@
+// The banner, the usage text and the order of the whole run.
+#include "driver/run.h"
+
+#include "driver/run_settings.h"
+#include "platform/platform.h"
+#include "reports/personal_files.h"
+#include "reports/summary.h"
+#include "scan/dispatcher.h"
+#include "scan/log_pass.h"
+#include "stats/addr_stats.h"
+#include "stats/personal_list.h"
+#include "templates/language_file.h"
+#include "templates/template_table.h"
+
+void PrintBanner() {
+  PlatConsolePrintf("KORVATH: %s\n", ProgramTitle);
+  PlatConsolePrintf("Version %s. Compiled:  %s %s\n\n", ProgramVersion,
+                    BuildDate, BuildTime);
+  PlatConsolePrintf("%s\n", ProgramNotice);
+}
+
+void PrintUsage() {
+  PlatConsoleWrite(
+      "\nUsage:\n"
+      "KORVATH <infile> {/o:<outfile>|/s:<statfile>|/i:<infofile>|/p:<addrlist>}\n"
+      "                  [/l:lngfile] [dd/mm/yy] [/NATFR]\n"
+      "Where:\n"
+      "         <infile>      - input file (Brindle log format)\n"
+      "         /o:<outfile>  - files list\n"
+      "         /s:<statfile> - traffic summary\n"
+      "         /i:<infofile> - short traffic info\n"
+      "         /p:<addrlist> - address list for personal information files\n"
+      "         [/l:lngfile]  - Brindle .lng file (optional)\n"
+      "         [dd/mm/yy]    - the first day of the log file in dd/mm/yy\n"
+      "                         format (see korvath.doc for more info)\n"
+      "         [/NATFR]      - logged file types (optional)\n"
+      "                         (see korvath.doc for more info)\n");
+}
+
+void ResetRunState() {
+  ResetRunSettings();
+  ResetTemplateTable();
+  ResetLogPass();
+  ResetDispatcher();
+  ReleaseAddrStats();
+  ReleasePersonalList();
+}
+
+int RunKorvath(int argc, char** argv) {
+  ResetRunState();
+  PrintBanner();
+  if (argc - 1 < 2) {
+    PrintUsage();
+    return kExitNothingToDo;
+  }
+  ReadCommandLine(argc, argv);
+  if (InputPath.empty() ||
+      (FilesListPath.empty() && SummaryPath.empty() && InfoPath.empty() &&
+       AddressListPath.empty())) {
+    return kExitNothingToDo;
+  }
+  int status = kExitOk;
+  if (OpenStreams()) {
+    if (!LanguagePath.empty()) LoadLanguageFile();
+    if (!AddressListPath.empty()) LoadPersonalList();
+    ScanLog();
+    if (StatisticsWanted()) WriteSummaryReports();
+    PlatConsoleWrite("\nAll done!\n");
+  } else {
+    status = kExitCantOpen;
+  }
+  CloseStreams();
+  ReleaseAddrStats();
+  if (PersonalList != nullptr) FinishPersonalFiles();
+  PlatConsoleFlush();
+  return status;
+}

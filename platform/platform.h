@@ -1,0 +1,113 @@
+// File services of the tool: DOS text streams, the shared open of the log,
+// an untranslated read-only open, temporary names, exists/delete/rename and
+// the console. The only place that touches the OS; every operation is Plat….
+#ifndef KORVATH_PLATFORM_PLATFORM_H_
+#define KORVATH_PLATFORM_PLATFORM_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// An open file. Text streams write every "\n" as CR LF; raw files are read
+// byte for byte. Opaque to callers.
+struct PlatFile;
+
+// --- Opening. Each returns null on failure and leaves no file open. ---
+
+// Creates (or empties) a DOS text file for writing.
+PlatFile* PlatCreateText(const char* path);
+// Creates a new DOS text file for writing; fails when any file, directory or
+// link of that name exists (never follows a link).
+PlatFile* PlatCreateTextExclusive(const char* path);
+// Opens an existing DOS text file for appending at its end.
+PlatFile* PlatAppendText(const char* path);
+// Opens an existing DOS text file for reading and writing, at its start,
+// without truncating it.
+PlatFile* PlatOpenTextUpdate(const char* path);
+// Opens a DOS text file for reading (see PlatReadLinePiece).
+PlatFile* PlatOpenTextRead(const char* path);
+// Opens the log for reading as text in the shared mode that denies other
+// processes neither reading nor writing.
+PlatFile* PlatOpenShared(const char* path);
+// Opens a file read-only, untranslated, for PlatRead/PlatSeek/PlatLength.
+PlatFile* PlatOpenRaw(const char* path);
+
+// Flushes and closes; null is allowed. False when a write or the close failed.
+bool PlatClose(PlatFile* file);
+
+// --- Writing a text stream. Errors are remembered, not reported. ---
+
+// Writes the bytes, each "\n" as CR LF.
+void PlatWrite(PlatFile* file, std::string_view text);
+// Writes the bytes as they are, without line-end translation.
+void PlatWriteRaw(PlatFile* file, const void* data, size_t size);
+// Flushes and sets the stream back to its start, so that the next write
+// overwrites the first bytes in place. False on failure.
+bool PlatRewind(PlatFile* file);
+// Flushes and moves to the end of the file. False on failure.
+bool PlatSeekEnd(PlatFile* file);
+
+// --- Reading a text stream in line pieces. ---
+
+// The longest piece one read gives: longer lines come in pieces of at most
+// this many characters, the line end counted.
+constexpr size_t kLinePieceMax = 4080;
+
+// Gives the next piece of a line: CR LF is turned into one "\n", a lone CR is
+// kept, a Ctrl-Z byte ends the data. The piece holds at most kLinePieceMax
+// characters and ends with "\n" unless the line was longer than a piece or
+// the data ended without a line end. The view stays valid until the next call
+// on the same file. False at the end of the data or on a read error.
+bool PlatReadLinePiece(PlatFile* file, std::string_view* piece);
+
+// --- Raw reading. ---
+
+// Reads up to size bytes at the current position; gives the number read.
+size_t PlatRead(PlatFile* file, void* buffer, size_t size);
+// Moves to offset bytes from the start. False on failure.
+bool PlatSeek(PlatFile* file, int64_t offset);
+// Gives the length of the file in bytes, or -1.
+int64_t PlatLength(PlatFile* file);
+
+// --- Names. ---
+
+// Creates a new DOS text file for writing whose name is prefix followed by a
+// few characters that the platform picks, exclusively, so that no existing
+// file or link is hit. A prefix without a directory part names a file in the
+// current directory. Gives the stream and sets *name, or null (and *name
+// empty) on failure.
+PlatFile* PlatCreateTempText(const char* prefix, std::string* name);
+// Whether a directory entry of that name exists.
+bool PlatExists(const char* path);
+// Deletes a file. False on failure.
+bool PlatDelete(const char* path);
+// Renames from over to, replacing an existing to atomically where the OS
+// does that. False on failure, with both files as they were.
+bool PlatRename(const char* from, const char* to);
+
+// --- Console (standard output). ---
+
+// Writes to standard output, buffered. Texts use "\n"; the console writes the
+// platform's own line end.
+void PlatConsoleWrite(std::string_view text);
+// printf-style output to the console; output beyond 4096 bytes is cut.
+void PlatConsolePrintf(const char* format, ...)
+    __attribute__((format(printf, 1, 2)));
+// Flushes the console buffer.
+void PlatConsoleFlush();
+// Whether standard output is a terminal.
+bool PlatConsoleIsTerminal();
+// Monotonic milliseconds, for throttling progress on a terminal.
+int64_t PlatMilliseconds();
+// Tests: while capture is not null, console output is appended to it instead
+// of going to standard output.
+void PlatConsoleCapture(std::string* capture);
+
+// --- Test switch. ---
+
+// Makes the nth following file operation that can fail (an open or create,
+// a rename) fail, counting from 1; 0 turns it off.
+void PlatFailNthOperation(int n);
+
+#endif  // KORVATH_PLATFORM_PLATFORM_H_

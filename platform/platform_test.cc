@@ -1,0 +1,139 @@
+// Tests of the DOS text streams and file services.
+#include "platform/platform.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/test_util.h"
+
+namespace {
+
+std::vector<std::string> Pieces(const std::string& bytes) {
+  ScopedTempDir dir;
+  WriteFile("in.txt", bytes);
+  PlatFile* file = PlatOpenTextRead("in.txt");
+  EXPECT_NE(file, nullptr);
+  std::vector<std::string> pieces;
+  std::string_view piece;
+  while (file != nullptr && PlatReadLinePiece(file, &piece))
+    pieces.emplace_back(piece);
+  PlatClose(file);
+  return pieces;
+}
+
+TEST(PlatReadLinePiece, TranslatesLineEndsAndStopsAtCtrlZ) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::vector<std::string> pieces;
+  } cases[] = {
+      {"empty file", "", {}},
+      {"CR LF becomes LF", "ab\r\ncd\r\n", {"ab\n", "cd\n"}},
+      {"plain LF kept", "ab\ncd", {"ab\n", "cd"}},
+      {"lone CR kept", "a\rb\r\n\r", {"a\rb\n", "\r"}},
+      {"Ctrl-Z ends the data", "ab\r\n\x1A" "cd\r\n", {"ab\n"}},
+      {"only Ctrl-Z", "\x1A", {}},
+      {"only LF", "\n\n", {"\n", "\n"}},
+      {"NUL is data", std::string("a\0b\n", 4), {std::string("a\0b\n", 4)}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(Pieces(c.bytes), c.pieces);
+  }
+}
+
+TEST(PlatReadLinePiece, CutsLongLinesIntoPiecesOf4080) {
+  const std::string a4079(4079, 'a'), a4080(4080, 'a'), a5000(5000, 'a');
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::vector<std::string> pieces;
+  } cases[] = {
+      {"4079 and CR LF is one piece", a4079 + "\r\n", {a4079 + "\n"}},
+      {"4079 and LF is one piece", a4079 + "\n", {a4079 + "\n"}},
+      {"4080 and CR LF is two", a4080 + "\r\nx", {a4080, "\n", "x"}},
+      {"4080 and LF is two", a4080 + "\n", {a4080, "\n"}},
+      {"5000 is two", a5000 + "\r\n",
+       {std::string(4080, 'a'), std::string(920, 'a') + "\n"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(Pieces(c.bytes), c.pieces);
+  }
+}
+
+TEST(PlatReadLinePiece, KeepsCrLfSplitAcrossReadBlocks) {
+  // Lines of every length around the read block, so that some CR LF pairs
+  // straddle a refill of the buffer.
+  std::string bytes;
+  std::vector<std::string> expected;
+  for (int i = 0; i < 3000; ++i) {
+    std::string line(static_cast<size_t>(i % 300), 'x');
+    bytes += line + "\r\n";
+    expected.push_back(line + "\n");
+  }
+  EXPECT_EQ(Pieces(bytes), expected);
+}
+
+TEST(PlatWrite, WritesCrLfAndOverwritesInPlace) {
+  ScopedTempDir dir;
+  PlatFile* file = PlatCreateText("out.txt");
+  ASSERT_NE(file, nullptr);
+  PlatWrite(file, "    \nbody\n");
+  ASSERT_TRUE(PlatRewind(file));
+  PlatWrite(file, "top");
+  EXPECT_TRUE(PlatClose(file));
+  EXPECT_EQ(ReadFile("out.txt"), "top \r\nbody\r\n");
+
+  file = PlatAppendText("out.txt");
+  ASSERT_NE(file, nullptr);
+  PlatWrite(file, "more\n");
+  PlatClose(file);
+  file = PlatOpenTextUpdate("out.txt");
+  ASSERT_NE(file, nullptr);
+  PlatWrite(file, "T");
+  ASSERT_TRUE(PlatSeekEnd(file));
+  PlatWrite(file, "end\n");
+  PlatClose(file);
+  EXPECT_EQ(ReadFile("out.txt"), "Top \r\nbody\r\nmore\r\nend\r\n");
+}
+
+TEST(PlatCreateTempText, CreatesNewFilesOnly) {
+  ScopedTempDir dir;
+  std::string first, second;
+  PlatFile* a = PlatCreateTempText("_ta", &first);
+  PlatFile* b = PlatCreateTempText("_ta", &second);
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(b, nullptr);
+  EXPECT_NE(first, second);
+  EXPECT_EQ(first.rfind("_ta", 0), 0u);
+  EXPECT_LE(first.size(), 8u);
+  PlatClose(a);
+  PlatClose(b);
+  EXPECT_EQ(PlatCreateTextExclusive(first.c_str()), nullptr);
+}
+
+TEST(PlatFailNthOperation, FailsTheNthOpenOnly) {
+  ScopedTempDir dir;
+  PlatFailNthOperation(2);
+  PlatFile* first = PlatCreateText("a.txt");
+  PlatFile* second = PlatCreateText("b.txt");
+  PlatFile* third = PlatCreateText("c.txt");
+  EXPECT_NE(first, nullptr);
+  EXPECT_EQ(second, nullptr);
+  EXPECT_NE(third, nullptr);
+  PlatClose(first);
+  PlatClose(third);
+  PlatFailNthOperation(0);
+}
+
+TEST(PlatOpen, RefusesDirectoriesAsFiles) {
+  ScopedTempDir dir;
+  EXPECT_EQ(PlatOpenTextRead("."), nullptr);
+  EXPECT_EQ(PlatOpenRaw("."), nullptr);
+  EXPECT_EQ(PlatCreateText("."), nullptr);
+}
+
+}  // namespace

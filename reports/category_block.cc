@@ -1,0 +1,3 @@
+// STUB
+#include "reports/category_block.h"
+void WriteCategoryBlock(const AddrStats&, int64_t, bool) {}

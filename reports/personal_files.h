@@ -1,0 +1,29 @@
+// Personal statistics files: rows during the log pass, the category block
+// during the summary walk, period line, footer and the move to the listed
+// name at the end of the run.
+#ifndef KORVATH_REPORTS_PERSONAL_FILES_H_
+#define KORVATH_REPORTS_PERSONAL_FILES_H_
+
+#include <cstdint>
+
+#include "stats/traffic.h"
+
+struct PersonalEntry;
+struct PlatFile;
+
+// The row of one recorded transfer into the personal file of its address,
+// when the address is listed with the category.
+void WritePersonalRow(const char* date, const char* time, const char* address,
+                      Direction direction, const char* name, int64_t size,
+                      int32_t cps, FileCategory category, char* lineBuffer);
+// The personal stream of a listed address, positioned for appending, with
+// the 48-hyphen line and an empty line written; null otherwise.
+PlatFile* OpenPersonalBlock(const char* address);
+// The entry's personal file open for appending, created with its heading on
+// first use; null on failure.
+PlatFile* OpenPersonalFile(PersonalEntry* entry);
+// Period line, footer and move to the listed name for every entry; empties
+// PersonalList.
+void FinishPersonalFiles();
+
+#endif  // KORVATH_REPORTS_PERSONAL_FILES_H_

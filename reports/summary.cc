@@ -1,0 +1,4 @@
+// STUB
+#include "reports/summary.h"
+void WriteSummaryReports() {}
+void WriteShortInfoRow(const AddrStats&) {}

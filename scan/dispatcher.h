@@ -1,0 +1,54 @@
+// The line dispatcher: recognises address, session-end, transfer and traffic
+// lines by the template table and keeps the state of the session.
+#ifndef KORVATH_SCAN_DISPATCHER_H_
+#define KORVATH_SCAN_DISPATCHER_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "stats/addr_stats.h"
+#include "stats/traffic.h"
+
+constexpr size_t kFileNameMax = 16;    // 15 characters and the terminator
+constexpr size_t kPathMax = 260;       // 259 characters and the terminator
+constexpr size_t kOnlineTextMax = 16;  // 15 characters and the terminator
+
+struct PendingBatchFile {
+  Direction direction = Direction::kInbound;
+  int64_t size = 0;
+  char name[kFileNameMax] = {};
+};
+
+struct DispatchState {
+  bool inSession = false;           // address line seen, no session end yet
+  bool plainTransfersSeen = false;  // locks out batch start lines
+  bool batchTransfersSeen = false;  // locks out plain transfer lines
+  bool batchPending = false;        // pendingBatchFile waits for completion
+  bool awaitingTraffic = false;     // session ended, traffic line to come
+  char currentAddress[kAddressMax] = {};
+  PendingBatchFile pendingBatchFile;
+  char onlineText[kOnlineTextMax] = {};
+};
+extern DispatchState Session;
+
+// Sum of all on-line seconds added to any record.
+extern int64_t TotalOnlineTime;
+
+// Clears the session state and TotalOnlineTime.
+void ResetDispatcher();
+
+// Handles one timed line: text is the line from column 10 on, line end
+// included, already cut at its first NUL.
+void DispatchLogLine(std::string_view text, char* lineBuffer, const char* date,
+                     const char* time);
+// Counts a session end for CurrentStats.
+void CountSessionEnd(bool completed);
+// Adds an on-line time text "h:mm:ss" to CurrentStats and TotalOnlineTime.
+void AddOnlineTime(const char* onlineText);
+// Scans a batch start line: the file name (last path component, at most 15
+// characters) into nameOut, the size into sizeOut (0 when not reached).
+void ReadBatchStart(std::string_view text, const char* format, char* nameOut,
+                    int64_t* sizeOut);
+
+#endif  // KORVATH_SCAN_DISPATCHER_H_

@@ -1,0 +1,12 @@
+// The frame of the files list: heading with its placeholder line, footer with
+// totals and averages, and the period line written over the placeholder.
+#ifndef KORVATH_SCAN_FILES_LIST_H_
+#define KORVATH_SCAN_FILES_LIST_H_
+
+// Each writes to FilesListStream; callers check that it is open and that
+// FileTypeFilter is not empty.
+void WriteFilesListHeading();
+void WriteFilesListFooter();
+void WriteFilesListPeriod();
+
+#endif  // KORVATH_SCAN_FILES_LIST_H_

@@ -1,0 +1,53 @@
+// The one pass over the mailer log: timed lines go to the dispatcher, date
+// lines set the date, the reporting period is kept, the files list framed.
+#ifndef KORVATH_SCAN_LOG_PASS_H_
+#define KORVATH_SCAN_LOG_PASS_H_
+
+#include <cstddef>
+#include <cstdint>
+
+#include "stats/traffic.h"
+
+constexpr size_t kDateMax = 10;        // "08 Mar" and room
+constexpr size_t kTimeMax = 12;        // "hh:mm:ss" and room
+constexpr size_t kLineBufferSize = 4096;
+
+struct ReportPeriodRecord {
+  char startDate[kDateMax];    // date of the first timed line
+  char startTime[kTimeMax];    // its time
+  char currentDate[kDateMax];  // date of the latest timed line
+  char currentTime[kTimeMax];  // its time
+  bool started;                // a timed line has been read
+  int64_t startSeconds;        // SecondsOfDateTime of the start
+  int64_t endSeconds;          // SecondsOfDateTime of the end, after the pass
+};
+extern ReportPeriodRecord ReportPeriod;
+
+struct FileTotalsRecord {
+  TrafficCell inbound;   // "=>"
+  TrafficCell outbound;  // "<="
+};
+extern FileTotalsRecord FileTotals;
+
+// The shared buffer every report line is formatted into.
+extern char ReportLine[kLineBufferSize];
+
+// Initial period texts, zero totals.
+void ResetLogPass();
+
+// Reads LogStream to the end of its data.
+void ScanLog();
+
+// Moves a date text ("dd Mmm") and its year on by one day. A date whose
+// month is not recognised is left as it is.
+void AdvanceDate(char* date, int32_t* year);
+// Turns a one-digit day ("8 Mar") into two digits; true when it did.
+bool PadDay(char* date);
+// Month 0..11 of a date text, from the letters at positions 3..5; -1 when
+// they name no month.
+int MonthOfDate(const char* date);
+// Seconds since 1 Jan 1970 of a date, time and year. A date whose month is
+// not recognised counts as one fixed day.
+int64_t SecondsOfDateTime(const char* date, const char* time, int32_t year);
+
+#endif  // KORVATH_SCAN_LOG_PASS_H_

@@ -1,0 +1,29 @@
+// Recording of file transfers: category by file name, address statistics,
+// files-list totals and rows, and the hand-over to the personal files.
+#ifndef KORVATH_SCAN_TRANSFERS_H_
+#define KORVATH_SCAN_TRANSFERS_H_
+
+#include <cstdint>
+#include <string_view>
+
+#include "stats/traffic.h"
+
+// Upper-cases name in place and gives its category letter.
+FileCategory CategoryOfFile(char* name);
+
+// Scans a plain transfer line with TplSent or TplRecv and records it.
+void RecordPlainTransfer(std::string_view text, const char* format,
+                         char* lineBuffer, Direction direction,
+                         const char* address, const char* date,
+                         const char* time);
+// Scans a completion line for its CPS and records the pending transfer.
+void RecordBatchTransfer(std::string_view text, const char* format,
+                         char* lineBuffer, Direction direction,
+                         const char* address, const char* name, int64_t size,
+                         const char* date, const char* time);
+// Records one transfer; name is upper-cased in place.
+void RecordTransfer(char* lineBuffer, const char* date, const char* time,
+                    const char* address, Direction direction, char* name,
+                    int64_t size, int32_t cps);
+
+#endif  // KORVATH_SCAN_TRANSFERS_H_

@@ -1,0 +1,68 @@
+// Per-address counters: the sorted, doubly linked list of AddrStats records
+// with its finger CurrentStats, and the comparison of FidoNet addresses.
+#ifndef KORVATH_STATS_ADDR_STATS_H_
+#define KORVATH_STATS_ADDR_STATS_H_
+
+#include <cstddef>
+#include <cstdint>
+
+#include "stats/traffic.h"
+
+constexpr size_t kAddressMax = 20;  // 19 characters and the terminator
+
+// zone:net/node.point as scanned with "%d:%d/%d.%d"; parts the scan does not
+// reach are 0.
+struct AddressKey {
+  int32_t zone = 0;
+  int32_t net = 0;
+  int32_t node = 0;
+  int32_t point = 0;
+  auto operator<=>(const AddressKey&) const = default;
+};
+
+// The traffic cells of a record: N in, N out, A in, A out, ... F in, F out.
+constexpr int kTrafficCellCount = 2 * kCategoryCount;
+
+struct AddrStats {
+  AddrStats* next;                       // next greater address, or null
+  AddrStats* prev;                       // next smaller address, or null
+  char address[kAddressMax];             // text of the line that made it
+  int32_t sessions;                      // ended sessions
+  int32_t abortedSessions;               // of them aborted
+  int64_t onlineSeconds;                 // from the traffic lines
+  TrafficCell traffic[kTrafficCellCount];
+  AddressKey key;                        // parsed once from address
+};
+
+// The record of the address looked up last; null exactly when the list is
+// empty.
+extern AddrStats* CurrentStats;
+
+// Index of the cell of a category letter and direction; -1 for a letter
+// that is not a category.
+int TrafficCellIndex(FileCategory category, Direction direction);
+
+// Scans an address text with "%d:%d/%d.%d".
+AddressKey ParseAddressKey(const char* address);
+// -1, 0 or 1 as a is a smaller, the same or a greater address than b.
+int CompareAddresses(const char* a, const char* b);
+
+// A new record, not linked, with the text cut to 19 characters and every
+// counter 0; null after "Memory error!\n" when memory runs out.
+AddrStats* NewAddrStats(const char* address);
+// Makes CurrentStats the record of the address, inserting a new one at its
+// place when there is none. When memory runs out, CurrentStats becomes null
+// so that no count goes to another address; the list stays whole.
+void FindOrInsertAddress(const char* address);
+// Adds one transfer to CurrentStats (nothing when it is null).
+void AddTransfer(Direction direction, FileCategory category, int64_t size,
+                 int32_t cps);
+// The record with the smallest address, or null.
+AddrStats* FirstAddrStats();
+// Frees every record; CurrentStats becomes null.
+void ReleaseAddrStats();
+
+// Tests: the nth following record allocation fails (0: none).
+void FailNthAddrStatsAllocation(int n);
+
+#endif  // KORVATH_STATS_ADDR_STATS_H_

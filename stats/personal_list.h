@@ -1,0 +1,32 @@
+// The personal address list of /p:: the addresses that get personal
+// statistics files, each with its file name and its file categories.
+#ifndef KORVATH_STATS_PERSONAL_LIST_H_
+#define KORVATH_STATS_PERSONAL_LIST_H_
+
+#include <cstddef>
+#include <string>
+
+constexpr size_t kPersonalAddressMax = 24;     // 23 characters
+constexpr size_t kPersonalCategoriesMax = 8;   // 7 characters
+
+struct PersonalEntry {
+  PersonalEntry* next = nullptr;              // entry of the following line
+  char address[kPersonalAddressMax] = {};     // field 1, cut to fit
+  std::string fileName;                       // field 2, whole
+  std::string tempName;                       // empty until the file exists
+  char categories[kPersonalCategoriesMax] = {};  // field 3, upper case
+};
+
+// First entry, in file order; null without a list.
+extern PersonalEntry* PersonalList;
+
+// Reads AddressListPath into PersonalList: "\nLoading address list...\n",
+// one entry per line piece, "Loaded.\n"; "Can't open %s\n" when the file
+// can't be opened.
+void LoadPersonalList();
+// The first entry whose address is the same address, or null.
+PersonalEntry* FindPersonalEntry(const char* address);
+// Frees every entry (without touching any file); PersonalList becomes null.
+void ReleasePersonalList();
+
+#endif  // KORVATH_STATS_PERSONAL_LIST_H_

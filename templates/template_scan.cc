@@ -1,0 +1,3 @@
+// STUB
+#include "templates/template_scan.h"
+int ScanTemplate(std::string_view, const char*, const ScanField*, size_t) { return 0; }

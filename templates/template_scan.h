@@ -1,0 +1,49 @@
+// Scans a line with a template under the rules of standard formatted input,
+// for the subset the templates use: literal characters, white space matching
+// any run of white space, "%%", "%s", "%d" and "%ld". Templates are data (a
+// language file replaces them), so this runs at run time, and every text
+// output has a capacity that is never written past.
+#ifndef KORVATH_TEMPLATES_TEMPLATE_SCAN_H_
+#define KORVATH_TEMPLATES_TEMPLATE_SCAN_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+enum class ScanKind {
+  kText,    // "%s" into a fixed buffer; a longer field is read whole and cut
+  kString,  // "%s" into a std::string, whole
+  kInt,     // "%d" or "%ld" into int32_t, clamped to its range
+  kLong,    // "%d" or "%ld" into int64_t, clamped to its range
+};
+
+// One output of a scan, in the order of the template's conversions.
+struct ScanField {
+  ScanKind kind;
+  void* target;
+  size_t capacity;  // kText: buffer size, terminator included (at least 1)
+};
+
+inline ScanField ScanText(char* buffer, size_t capacity) {
+  return {ScanKind::kText, buffer, capacity};
+}
+inline ScanField ScanString(std::string* text) {
+  return {ScanKind::kString, text, 0};
+}
+inline ScanField ScanInt(int32_t* value) { return {ScanKind::kInt, value, 0}; }
+inline ScanField ScanLong(int64_t* value) {
+  return {ScanKind::kLong, value, 0};
+}
+
+// Scans input (which ends at its end; a NUL inside it is an ordinary
+// character, callers cut at NUL first) with format from the first
+// character. Stops at the first literal or conversion that does not match,
+// at the end of the input, at a conversion other than %%, %s, %d, %ld, at a
+// conversion whose kind does not fit the next field, or when the fields run
+// out. Outputs not reached are left as they were. Gives the number of fields
+// stored.
+int ScanTemplate(std::string_view input, const char* format,
+                 const ScanField* fields, size_t fieldCount);
+
+#endif  // KORVATH_TEMPLATES_TEMPLATE_SCAN_H_

@@ -1,0 +1,95 @@
+// Helpers shared by the tests.
+#include "tests/test_util.h"
+
+#include <dirent.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "driver/run.h"
+#include "driver/run_settings.h"
+#include "platform/platform.h"
+
+ScopedTempDir::ScopedTempDir(bool enter) {
+  std::string pattern =
+      (std::filesystem::temp_directory_path() / "korvath_test_XXXXXX").string();
+  std::vector<char> buffer(pattern.begin(), pattern.end());
+  buffer.push_back('\0');
+  if (mkdtemp(buffer.data()) == nullptr) std::abort();
+  path_ = buffer.data();
+  if (enter) {
+    previous_ = std::filesystem::current_path().string();
+    std::filesystem::current_path(path_);
+  }
+}
+
+ScopedTempDir::~ScopedTempDir() {
+  std::error_code error;
+  if (!previous_.empty()) std::filesystem::current_path(previous_, error);
+  std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
+                               std::filesystem::perm_options::add, error);
+  std::filesystem::remove_all(path_, error);
+}
+
+std::string ScopedTempDir::Path(const std::string& name) const {
+  return path_ + "/" + name;
+}
+
+void WriteFile(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+bool FileExists(const std::string& path) {
+  std::error_code error;
+  return std::filesystem::exists(std::filesystem::symlink_status(path, error));
+}
+
+std::vector<std::string> ListDir(const std::string& path) {
+  std::vector<std::string> names;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(path, error))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+RunResult RunInProcess(const std::vector<std::string>& args) {
+  std::vector<std::string> storage;
+  storage.push_back("korvath");
+  storage.insert(storage.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& arg : storage) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  RunResult result;
+  PlatConsoleCapture(&result.console);
+  result.status = RunKorvath(static_cast<int>(storage.size()), argv.data());
+  PlatConsoleCapture(nullptr);
+  return result;
+}
+
+std::string BannerText() {
+  return std::string("KORVATH: ") + ProgramTitle + "\nVersion " +
+         ProgramVersion + ". Compiled:  " + BuildDate + " " + BuildTime +
+         "\n\n" + ProgramNotice + "\n";
+}
+
+std::string SourcePath(const std::string& relative) {
+#ifdef KORVATH_SOURCE_DIR
+  return std::string(KORVATH_SOURCE_DIR) + "/" + relative;
+#else
+  return relative;
+#endif
+}

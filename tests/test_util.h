@@ -1,0 +1,50 @@
+// Helpers shared by the unit and end-to-end tests: a temporary folder that
+// is removed afterwards, whole-file reads and writes, and runs of the tool
+// in process or as the built binary.
+#ifndef KORVATH_TESTS_TEST_UTIL_H_
+#define KORVATH_TESTS_TEST_UTIL_H_
+
+#include <string>
+#include <vector>
+
+// Makes a new folder under the system's temporary folder and, with
+// enter set, makes it the current directory; both are undone on
+// destruction.
+class ScopedTempDir {
+ public:
+  explicit ScopedTempDir(bool enter = true);
+  ~ScopedTempDir();
+  ScopedTempDir(const ScopedTempDir&) = delete;
+  ScopedTempDir& operator=(const ScopedTempDir&) = delete;
+  // path/name inside the folder.
+  std::string Path(const std::string& name) const;
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+  std::string previous_;
+};
+
+void WriteFile(const std::string& path, const std::string& bytes);
+// The whole file; empty when it can't be read.
+std::string ReadFile(const std::string& path);
+bool FileExists(const std::string& path);
+// Names of the entries of a folder, sorted.
+std::vector<std::string> ListDir(const std::string& path);
+
+struct RunResult {
+  int status = -1;
+  std::string console;
+};
+
+// Runs the tool in this process with args after the program name, capturing
+// the console.
+RunResult RunInProcess(const std::vector<std::string>& args);
+
+// The console text the banner prints, with this build's date and time.
+std::string BannerText();
+
+// A path inside the source tree.
+std::string SourcePath(const std::string& relative);
+
+#endif  // KORVATH_TESTS_TEST_UTIL_H_
