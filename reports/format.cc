@@ -1,5 +1,158 @@
-// STUB
+// Formatting helpers of every report: fixed decimals rounded half up on the
+// exact decimal expansion, short byte counts and the file-categories heading.
 #include "reports/format.h"
-void FormatFixed(double, int, char* out, size_t) { out[0] = 0; }
-char* FormatSize(char* out, uint64_t) { out[0] = 0; return out; }
-void WriteFileCategoriesLine(const char*, size_t, PlatFile*) {}
+
+#include <cinttypes>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string_view>
+
+#include "platform/platform.h"
+
+namespace {
+
+// No report asks for more than two decimals; more than this is taken as this.
+constexpr int kFixedDecimalsMax = 20;
+// The exact expansion of any double: at most 309 integer digits, the point
+// and at most 1074 fractional digits, with room for the terminator.
+constexpr size_t kExpansionMax = 1400;
+
+// Copies text to out, cut to capacity - 1 characters and terminated.
+void CopyCut(const char* text, size_t length, char* out, size_t capacity) {
+  if (capacity == 0) return;
+  if (length > capacity - 1) length = capacity - 1;
+  std::memcpy(out, text, length);
+  out[length] = '\0';
+}
+
+// The number of decimals that the exact decimal expansion of a finite,
+// non-negative value has: a double m * 2^e with odd m has -e of them.
+int ExactFractionDigits(double magnitude) {
+  if (magnitude == 0.0) return 0;
+  int exponent = 0;
+  double fraction = std::frexp(magnitude, &exponent);  // magnitude = f * 2^e
+  // The 53 mantissa bits as an integer; subnormals have fewer but that only
+  // leaves more trailing zeros.
+  uint64_t mantissa = static_cast<uint64_t>(std::ldexp(fraction, 53));
+  int lowBit = exponent - 53;
+  while ((mantissa & 1u) == 0) {
+    mantissa >>= 1;
+    ++lowBit;
+  }
+  return lowBit < 0 ? -lowBit : 0;
+}
+
+}  // namespace
+
+void FormatFixed(double value, int decimals, char* out, size_t capacity) {
+  if (capacity == 0) return;
+  if (decimals < 0) decimals = 0;
+  if (decimals > kFixedDecimalsMax) decimals = kFixedDecimalsMax;
+  if (!std::isfinite(value)) {
+    const char* text = std::isnan(value) ? "nan" : value < 0 ? "-inf" : "inf";
+    CopyCut(text, std::strlen(text), out, capacity);
+    return;
+  }
+  // The exact expansion of the magnitude: with as many decimals as it has,
+  // printf has nothing to round, so the first dropped digit is the true one.
+  double magnitude = std::fabs(value);
+  int precision = ExactFractionDigits(magnitude);
+  if (precision < decimals + 1) precision = decimals + 1;
+  char exact[kExpansionMax];
+  int length = std::snprintf(exact, sizeof exact, "%.*f", precision, magnitude);
+  if (length <= 0 || static_cast<size_t>(length) >= sizeof exact) {
+    out[0] = '\0';
+    return;
+  }
+  // text = sign, integer digits, point, the kept decimals; rounded half up
+  // by carrying into the kept digits when the first dropped one is 5 to 9.
+  char text[kExpansionMax + 2];
+  size_t used = 0;
+  if (value < 0) text[used++] = '-';
+  size_t digitsStart = used;
+  text[used++] = '0';  // room for a carry into a new leading digit
+  const char* point = std::strchr(exact, '.');
+  size_t integerDigits = static_cast<size_t>(point - exact);
+  std::memcpy(text + used, exact, integerDigits);
+  used += integerDigits;
+  size_t pointAt = used;
+  text[used++] = '.';
+  std::memcpy(text + used, point + 1, static_cast<size_t>(decimals));
+  used += static_cast<size_t>(decimals);
+  if (point[1 + decimals] >= '5') {
+    size_t at = used;
+    while (at > digitsStart) {
+      --at;
+      if (at == pointAt) continue;
+      if (text[at] != '9') {
+        ++text[at];
+        break;
+      }
+      text[at] = '0';
+    }
+  }
+  if (decimals == 0) --used;  // no point without decimals
+  // Drop the spare leading digit unless the carry reached it; printf gives
+  // a single "0" for an integer part of zero, which is kept.
+  if (text[digitsStart] == '0') {
+    std::memmove(text + digitsStart, text + digitsStart + 1,
+                 used - digitsStart - 1);
+    --used;
+  }
+  CopyCut(text, used, out, capacity);
+}
+
+char* FormatSize(char* out, uint64_t count) {
+  constexpr uint64_t kKilo = 1024;
+  constexpr uint64_t kMega = 1024 * 1024;
+  if (count < kKilo) {
+    std::snprintf(out, kSizeTextMax, "%" PRIu64, count);
+    return out;
+  }
+  // K band: the limits 10 and 100 belong to the upper band; M band: they
+  // belong to the lower band. The band is chosen before rounding.
+  bool kilo = count < kMega;
+  double value = static_cast<double>(count) / (kilo ? kKilo : kMega);
+  int decimals;
+  if (kilo)
+    decimals = value < 10 ? 2 : value < 100 ? 1 : 0;
+  else
+    decimals = value <= 10 ? 2 : value <= 100 ? 1 : 0;
+  // "%.2f", "%.1f" or the truncated "%d", then "K" or "M".
+  if (decimals > 0)
+    FormatFixed(value, decimals, out, kSizeTextMax - 1);
+  else
+    std::snprintf(out, kSizeTextMax - 1, "%" PRIu64,
+                  static_cast<uint64_t>(value));
+  std::strcat(out, kilo ? "K" : "M");
+  return out;
+}
+
+void WriteFileCategoriesLine(const char* letters, size_t length,
+                             PlatFile* stream) {
+  if (stream == nullptr) return;
+  PlatWrite(stream, "File categories: ");
+  // Five letters read as all categories, whatever they are.
+  if (length == 5) {
+    PlatWrite(stream, "All\n");
+    return;
+  }
+  std::string_view text(letters, length);
+  // Each name but the last is followed by the 17 blanks of
+  // "File categories: " that indent the next one.
+  static const struct {
+    char letter;
+    const char* line;
+  } kNames[] = {
+      {'N', "NetMail\n                 "},
+      {'A', "ARCMail\n                 "},
+      {'R', "FREQs\n                 "},
+      {'T', "TICs\n                 "},
+      {'F', "Other Files\n"},
+  };
+  for (const auto& name : kNames) {
+    if (text.find(name.letter) != std::string_view::npos)
+      PlatWrite(stream, name.line);
+  }
+}

@@ -1,0 +1,147 @@
+// Tests of the formatting helpers: fixed decimals, short sizes and the
+// file-categories heading.
+#include "reports/format.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "platform/platform.h"
+#include "tests/test_util.h"
+
+namespace {
+
+std::string Fixed(double value, int decimals, size_t capacity = 64) {
+  char out[64];
+  std::memset(out, '#', sizeof out);
+  FormatFixed(value, decimals, out, capacity);
+  // Nothing past capacity is touched.
+  for (size_t i = capacity; i < sizeof out; ++i) EXPECT_EQ(out[i], '#') << i;
+  return out;
+}
+
+TEST(FormatFixed, RoundsTheExactExpansionHalfUp) {
+  struct Case {
+    double value;
+    int decimals;
+    const char* text;
+  } cases[] = {
+      {0.5, 1, "0.5"},
+      {12.34, 1, "12.3"},
+      {0.0, 1, "0.0"},
+      {0.04, 1, "0.0"},            // one "0" before the point
+      {0.96, 1, "1.0"},            // carry into the integer part
+      {99.95, 1, "100.0"},         // stored as 99.9500000000000028...
+      {0.25, 1, "0.3"},            // exact tie goes up
+      {1.125, 2, "1.13"},          // exact tie goes up
+      {0.15, 1, "0.1"},            // stored as 0.1499999...
+      {2.675, 2, "2.67"},          // stored as 2.67499999...
+      {-0.5, 1, "-0.5"},
+      {-1.125, 2, "-1.13"},        // the magnitude is rounded
+      {-0.04, 1, "-0.0"},          // a negative value keeps its sign
+      {9.995, 2, "9.99"},          // stored as 9.99499999...
+      {9.9951171875, 2, "10.00"},  // exact: 10235 / 1024
+      {999.96, 1, "1000.0"},
+      {96.15384615384616, 1, "96.2"},
+      {1e20, 1, "100000000000000000000.0"},
+      {5e-324, 2, "0.00"},         // smallest subnormal
+      {2.5, 0, "3"},               // no point without decimals
+      {0.4, 0, "0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(Fixed(c.value, c.decimals), c.text);
+  }
+}
+
+TEST(FormatFixed, CutsToCapacity) {
+  struct Case {
+    double value;
+    size_t capacity;
+    const char* text;
+  } cases[] = {
+      {1e20, 8, "1000000"},
+      {12.34, 5, "12.3"},  // exactly fits
+      {12.34, 4, "12."},   // one short
+      {12.34, 1, ""},
+      {-1e300, 3, "-1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(Fixed(c.value, 1, c.capacity), c.text);
+  }
+  char untouched = '#';
+  FormatFixed(1.0, 1, &untouched, 0);
+  EXPECT_EQ(untouched, '#');
+}
+
+TEST(FormatSize, Table) {
+  struct Case {
+    uint64_t count;
+    const char* text;
+  } cases[] = {
+      {0, "0"},
+      {1023, "1023"},
+      {1024, "1.00K"},
+      {1152, "1.13K"},         // 1.125, a tie, goes up
+      {10234, "9.99K"},
+      {10235, "10.00K"},       // band chosen before rounding
+      {10240, "10.0K"},        // exactly 10 is in the upper band
+      {102348, "99.9K"},
+      {102349, "100.0K"},
+      {102400, "100K"},        // exactly 100 is in the upper band
+      {1048575, "1023K"},
+      {1048576, "1.00M"},
+      {10485760, "10.00M"},    // exactly 10 stays in the lower band
+      {10485761, "10.0M"},
+      {104857600, "100.0M"},   // exactly 100 stays in the lower band
+      {104857601, "100M"},
+      {4294967295u, "4095M"},
+      {5000000000u, "4768M"},  // past 32 bits the M band goes on
+      {UINT64_MAX, "17592186044416M"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.count);
+    char out[kSizeTextMax];
+    EXPECT_EQ(FormatSize(out, c.count), out);
+    EXPECT_STREQ(out, c.text);
+  }
+}
+
+std::string CategoriesLine(const char* letters) {
+  ScopedTempDir dir;
+  PlatFile* file = PlatCreateText("out.txt");
+  EXPECT_NE(file, nullptr);
+  WriteFileCategoriesLine(letters, std::strlen(letters), file);
+  PlatWrite(file, "\n");
+  PlatClose(file);
+  return ReadFile("out.txt");
+}
+
+TEST(WriteFileCategoriesLine, NamesInFixedOrder) {
+  const std::string indent(17, ' ');
+  struct Case {
+    const char* letters;
+    std::string bytes;
+  } cases[] = {
+      {"NATRF", "File categories: All\r\n\r\n"},
+      {"NNNNN", "File categories: All\r\n\r\n"},  // the length decides
+      {"F", "File categories: Other Files\r\n\r\n"},
+      {"NA", "File categories: NetMail\r\n" + indent + "ARCMail\r\n" + indent +
+                 "\r\n"},
+      {"FTRA", "File categories: ARCMail\r\n" + indent + "FREQs\r\n" + indent +
+                   "TICs\r\n" + indent + "Other Files\r\n\r\n"},
+      {"NATR", "File categories: NetMail\r\n" + indent + "ARCMail\r\n" +
+                   indent + "FREQs\r\n" + indent + "TICs\r\n" + indent +
+                   "\r\n"},
+      {"", "File categories: \r\n"},
+      {"XYZ", "File categories: \r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.letters);
+    EXPECT_EQ(CategoriesLine(c.letters), c.bytes);
+  }
+}
+
+}  // namespace
