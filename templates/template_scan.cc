@@ -1,3 +1,158 @@
-// STUB
+// The scanner behind every template scan: the subset of standard formatted
+// input that the templates use, over a length-delimited input, with bounded
+// text outputs and numbers clamped to the range of their field.
 #include "templates/template_scan.h"
-int ScanTemplate(std::string_view, const char*, const ScanField*, size_t) { return 0; }
+
+#include <cstdint>
+#include <limits>
+#include <string>
+
+namespace {
+
+// The white space of the C locale's isspace, fixed here so that the scan
+// does not depend on the locale.
+bool IsScanSpace(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' ||
+         c == '\r';
+}
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Reads the input character by character; at the end it gives no more.
+struct ScanInput {
+  std::string_view text;
+  size_t pos = 0;
+
+  bool AtEnd() const { return pos >= text.size(); }
+  char Peek() const { return text[pos]; }
+  void SkipSpace() {
+    while (!AtEnd() && IsScanSpace(Peek())) ++pos;
+  }
+};
+
+// "%s": skips white space, then takes the run of characters up to the next
+// white space or the end. False when the input ends first.
+bool ScanWord(ScanInput* in, std::string_view* word) {
+  in->SkipSpace();
+  if (in->AtEnd()) return false;
+  size_t start = in->pos;
+  while (!in->AtEnd() && !IsScanSpace(in->Peek())) ++in->pos;
+  *word = in->text.substr(start, in->pos - start);
+  return true;
+}
+
+// "%d" / "%ld": skips white space, takes an optional sign and at least one
+// digit. The magnitude saturates just above the int64 range, so a digit run
+// of any length is read whole without overflow and then clamps.
+bool ScanNumber(ScanInput* in, bool* negative, uint64_t* magnitude) {
+  constexpr uint64_t kSaturated =
+      static_cast<uint64_t>(std::numeric_limits<int64_t>::max()) + 2;
+  in->SkipSpace();
+  size_t pos = in->pos;
+  *negative = false;
+  if (pos < in->text.size() && (in->text[pos] == '+' || in->text[pos] == '-')) {
+    *negative = in->text[pos] == '-';
+    ++pos;
+  }
+  if (pos >= in->text.size() || !IsDigit(in->text[pos])) return false;
+  uint64_t value = 0;
+  while (pos < in->text.size() && IsDigit(in->text[pos])) {
+    uint64_t digit = static_cast<uint64_t>(in->text[pos] - '0');
+    value = value > (kSaturated - digit) / 10 ? kSaturated : value * 10 + digit;
+    ++pos;
+  }
+  in->pos = pos;
+  *magnitude = value;
+  return true;
+}
+
+// The signed value of a sign and magnitude, clamped to [lowest, highest].
+template <typename Int>
+Int ClampedValue(bool negative, uint64_t magnitude) {
+  constexpr uint64_t kHighest =
+      static_cast<uint64_t>(std::numeric_limits<Int>::max());
+  if (negative) {
+    if (magnitude > kHighest) return std::numeric_limits<Int>::min();
+    return static_cast<Int>(-static_cast<Int>(magnitude));
+  }
+  if (magnitude > kHighest) return std::numeric_limits<Int>::max();
+  return static_cast<Int>(magnitude);
+}
+
+void StoreText(const ScanField& field, std::string_view word) {
+  if (field.kind == ScanKind::kString) {
+    static_cast<std::string*>(field.target)->assign(word);
+    return;
+  }
+  // A word longer than the buffer is cut to capacity - 1 characters; the
+  // whole word has been read, so the next conversion starts after it.
+  char* buffer = static_cast<char*>(field.target);
+  size_t size = word.size() < field.capacity - 1 ? word.size()
+                                                 : field.capacity - 1;
+  word.copy(buffer, size);
+  buffer[size] = '\0';
+}
+
+void StoreNumber(const ScanField& field, bool negative, uint64_t magnitude) {
+  if (field.kind == ScanKind::kInt) {
+    *static_cast<int32_t*>(field.target) =
+        ClampedValue<int32_t>(negative, magnitude);
+  } else {
+    *static_cast<int64_t*>(field.target) =
+        ClampedValue<int64_t>(negative, magnitude);
+  }
+}
+
+bool IsTextKind(ScanKind kind) {
+  return kind == ScanKind::kText || kind == ScanKind::kString;
+}
+
+}  // namespace
+
+int ScanTemplate(std::string_view input, const char* format,
+                 const ScanField* fields, size_t fieldCount) {
+  ScanInput in{input};
+  size_t stored = 0;
+  const char* f = format;
+  while (*f != '\0') {
+    if (IsScanSpace(*f)) {
+      while (IsScanSpace(*f)) ++f;
+      in.SkipSpace();
+      continue;
+    }
+    if (*f != '%') {
+      if (in.AtEnd() || in.Peek() != *f) break;
+      ++in.pos;
+      ++f;
+      continue;
+    }
+    ++f;
+    if (*f == '%') {
+      // Like the C library, "%%" skips white space before the percent sign.
+      in.SkipSpace();
+      if (in.AtEnd() || in.Peek() != '%') break;
+      ++in.pos;
+      ++f;
+      continue;
+    }
+    bool isText = *f == 's';
+    bool isNumber = *f == 'd' || (f[0] == 'l' && f[1] == 'd');
+    if (!isText && !isNumber) break;  // any other conversion ends the scan
+    f += (*f == 'l') ? 2 : 1;
+    if (stored >= fieldCount) break;
+    const ScanField& field = fields[stored];
+    if (IsTextKind(field.kind) != isText) break;
+    if (isText) {
+      std::string_view word;
+      if (!ScanWord(&in, &word)) break;
+      StoreText(field, word);
+    } else {
+      bool negative = false;
+      uint64_t magnitude = 0;
+      if (!ScanNumber(&in, &negative, &magnitude)) break;
+      StoreNumber(field, negative, magnitude);
+    }
+    ++stored;
+  }
+  return static_cast<int>(stored);
+}

@@ -66,6 +66,10 @@ inline const char* TemplateText(TemplateSlot slot) {
   return TemplateTable[slot].textPtr;
 }
 
+// The full template (0..12) whose textPtr this is, or -1: tells which slot
+// a message-number pair fills.
+int FullTemplateSlotOf(const char* textPtr);
+
 // Puts the built-in texts into every slot, wires every textPtr and every
 // message-number pair, and clears TemplateLoaded. The table starts in this
 // state at program start.

@@ -1,0 +1,294 @@
+// Tests of the template scanner: against the C library's sscanf where its
+// behaviour is defined, and alone where sscanf can't be used safely.
+#include "templates/template_scan.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr size_t kWordMax = 80;
+constexpr int kMaxConversions = 4;
+
+// The outputs of one scan, preset to values no scan of these rows gives, so
+// that an output left alone shows.
+struct Outputs {
+  char words[kMaxConversions][kWordMax];
+  int32_t ints[kMaxConversions];
+  long longs[kMaxConversions];  // sscanf's %ld
+  Outputs() {
+    for (int i = 0; i < kMaxConversions; ++i) {
+      std::strcpy(words[i], "untouched");
+      ints[i] = -77;
+      longs[i] = -77;
+    }
+  }
+};
+
+// The conversions of a format in order: 's', 'd' or 'l' (for %ld).
+std::vector<char> ConversionsOf(const char* format) {
+  std::vector<char> kinds;
+  for (const char* f = format; *f != '\0'; ++f) {
+    if (*f != '%') continue;
+    ++f;
+    if (*f == 's' || *f == 'd') kinds.push_back(*f);
+    if (*f == 'l') {
+      kinds.push_back('l');
+      ++f;
+    }
+    if (*f == '\0') break;
+  }
+  return kinds;
+}
+
+struct SscanfCase {
+  const char* format;
+  const char* line;
+};
+
+// Every row stays where sscanf is defined: numbers fit their type, words
+// fit kWordMax.
+const SscanfCase kSscanfCases[] = {
+    // The built-in templates on their own lines.
+    {"Sent: %s (%ld), CPS: %d", "Sent: FILE.ZIP (1234), CPS: 567"},
+    {"Recv: %s (%ld), CPS: %d", "Recv: 00AB12CD.MO0 (45678), CPS: 2100"},
+    {"ZSend-%d: %s (%ld)", "ZSend-1: C:\\BRINDLE\\OUT\\0000FFFF.SU1 (204800)"},
+    {"ZRecv-%d: %s (%ld", "ZRecv-2: C:\\IN\\X.TIC (512)"},
+    {"Receiving completed, average CPS: %d",
+     "Receiving completed, average CPS: 980"},
+    {"Address:  %s", "Address:  2:5020/1042.7"},
+    {"(%%) Traffic: %ld/%ld, on-line %s",
+     "(%) Traffic: 1200/3400, on-line 0:05:12"},
+    // White space in the format matches any run, none included.
+    {"Sent: %s (%ld), CPS: %d", "Sent:FILE.ZIP(1), CPS:2"},
+    {"Sent: %s (%ld), CPS: %d", "Sent: \t A.B   ( 12 ),\tCPS:\v\f 3"},
+    {"Address:  %s", "Address:2:50/1"},
+    {"%d %d", "1\r\n2"},
+    // A literal that does not match stops the scan.
+    {"Sent: %s (%ld), CPS: %d", "Recv: FILE.ZIP (1234), CPS: 567"},
+    {"Sent: %s (%ld), CPS: %d", "Sent: FILE.ZIP [1234], CPS: 567"},
+    {"Sent: %s (%ld), CPS: %d", "Sent: A (x), CPS: 1"},
+    {"Sent: %s (%ld), CPS: %d", "Sent: A (12), cps: 1"},
+    // The input ends: before any conversion, between conversions, in a
+    // literal.
+    {"Sent: %s (%ld), CPS: %d", ""},
+    {"Sent: %s (%ld), CPS: %d", "Sent: "},
+    {"Sent: %s (%ld), CPS: %d", "Sent: A (12)"},
+    {"Address:  %s", "Addr"},
+    {"%d:%d:%d", "1:2"},
+    {"%d:%d:%d", "   "},
+    // "%%" skips white space first; a different character stops.
+    {"(%%) Traffic: %ld", "( %) Traffic: 5"},
+    {"(%%) Traffic: %ld", "(x) Traffic: 5"},
+    {"%% %d", "% 7"},
+    {"%%%d", "  %7"},
+    // Numbers: signs, leading zeros, a number that runs into a word.
+    {"%d:%d:%d", "0:05:12"},
+    {"%d:%d:%d", "-1:+2:-0"},
+    {"%d/%d/%d", "08/03/02"},
+    {"%d", "42abc"},
+    {"%d", "-"},
+    {"%d", "+x"},
+    {"%d", "- 5"},
+    {"%d", "x5"},
+    {"%ld", "-2147483648"},
+    {"%d", "2147483647"},
+    {"%ld", "9223372036854775807"},
+    {"%ld", "-9223372036854775808"},
+    // Address keys.
+    {"%d:%d/%d.%d", "2:5020/1042.7"},
+    {"%d:%d/%d.%d", "2:5020/52"},
+    {"%d:%d/%d.%d", "2:5020"},
+    {"%d:%d/%d.%d", "2:5020/52.x"},
+    // The address list.
+    {"%s %s %s", "2:5020/52  stats.txt  NATRF"},
+    {"%s %s %s", "\t2:5020/52\tstats.txt"},
+    {"%s %s %s", "one"},
+    // 8-bit characters are ordinary characters.
+    {"Gesendet: %s (%ld)", "Gesendet: \xC4RGER.\xDC\xDC\xDC (3)"},
+    {"\xC4nderung %d", "\xC4nderung 4"},
+    // A format without conversions, and an empty format.
+    {"(+) Session completed", "(+) Session completed"},
+    {"", "anything"},
+};
+
+TEST(ScanTemplate, AgreesWithSscanf) {
+  for (const SscanfCase& row : kSscanfCases) {
+    SCOPED_TRACE(std::string(row.format) + " | " + row.line);
+    std::vector<char> kinds = ConversionsOf(row.format);
+    ASSERT_LE(kinds.size(), static_cast<size_t>(kMaxConversions));
+
+    Outputs expected;
+    void* targets[kMaxConversions] = {};
+    for (size_t i = 0; i < kinds.size(); ++i) {
+      targets[i] = kinds[i] == 's'   ? static_cast<void*>(expected.words[i])
+                   : kinds[i] == 'd' ? static_cast<void*>(&expected.ints[i])
+                                     : static_cast<void*>(&expected.longs[i]);
+    }
+    int expectedCount = std::sscanf(row.line, row.format, targets[0],
+                                    targets[1], targets[2], targets[3]);
+    if (expectedCount == EOF) expectedCount = 0;  // we count, never EOF
+
+    Outputs actual;
+    int64_t longs[kMaxConversions];
+    ScanField fields[kMaxConversions];
+    for (size_t i = 0; i < kinds.size(); ++i) {
+      longs[i] = actual.longs[i];
+      fields[i] = kinds[i] == 's'   ? ScanText(actual.words[i], kWordMax)
+                  : kinds[i] == 'd' ? ScanInt(&actual.ints[i])
+                                    : ScanLong(&longs[i]);
+    }
+    int count = ScanTemplate(row.line, row.format, fields, kinds.size());
+    for (size_t i = 0; i < kinds.size(); ++i) actual.longs[i] = longs[i];
+
+    EXPECT_EQ(count, expectedCount);
+    for (size_t i = 0; i < kinds.size(); ++i) {
+      SCOPED_TRACE(i);
+      EXPECT_STREQ(actual.words[i], expected.words[i]);
+      EXPECT_EQ(actual.ints[i], expected.ints[i]);
+      EXPECT_EQ(actual.longs[i], expected.longs[i]);
+    }
+  }
+}
+
+// What sscanf can't do safely: cut text fields, clamped numbers, and the
+// conversions and field mismatches that stop our scan.
+TEST(ScanTemplate, CutsTextFieldAndReadsOn) {
+  struct Row {
+    const char* line;
+    const char* word;  // in a buffer of 4 bytes
+  };
+  const Row rows[] = {
+      {"ABC 12", "ABC"},    // capacity - 1 characters: fits
+      {"ABCD 12", "ABC"},   // one more: cut
+      {"ABCDE 12", "ABC"},  // two more: cut
+      {"A 12", "A"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.line);
+    char word[4];
+    std::memset(word, 'x', sizeof word);
+    int32_t number = 0;
+    const ScanField fields[] = {ScanText(word, sizeof word), ScanInt(&number)};
+    EXPECT_EQ(ScanTemplate(row.line, "%s %d", fields, 2), 2);
+    EXPECT_STREQ(word, row.word);
+    EXPECT_EQ(number, 12);
+  }
+  char one[1] = {'x'};
+  const ScanField onlyTerminator[] = {ScanText(one, 1)};
+  EXPECT_EQ(ScanTemplate("word", "%s", onlyTerminator, 1), 1);
+  EXPECT_EQ(one[0], '\0');
+}
+
+TEST(ScanTemplate, StringFieldKeepsWholeWord) {
+  std::string path = "old";
+  std::string longWord(5000, 'p');
+  const ScanField fields[] = {ScanString(&path)};
+  EXPECT_EQ(ScanTemplate("Address:  " + longWord + " rest", "Address:  %s",
+                         fields, 1),
+            1);
+  EXPECT_EQ(path, longWord);
+}
+
+TEST(ScanTemplate, ClampsNumbersToTheirField) {
+  constexpr int32_t kIntMax = std::numeric_limits<int32_t>::max();
+  constexpr int32_t kIntMin = std::numeric_limits<int32_t>::min();
+  constexpr int64_t kLongMax = std::numeric_limits<int64_t>::max();
+  constexpr int64_t kLongMin = std::numeric_limits<int64_t>::min();
+  const std::string hugeRun(200, '9');
+  struct Row {
+    std::string line;
+    int32_t asInt;
+    int64_t asLong;
+  };
+  const Row rows[] = {
+      {"2147483647", kIntMax, 2147483647},
+      {"2147483648", kIntMax, 2147483648},
+      {"-2147483648", kIntMin, -2147483648LL},
+      {"-2147483649", kIntMin, -2147483649LL},
+      {"9223372036854775807", kIntMax, kLongMax},
+      {"9223372036854775808", kIntMax, kLongMax},
+      {"-9223372036854775808", kIntMin, kLongMin},
+      {"-9223372036854775809", kIntMin, kLongMin},
+      {"18446744073709551616", kIntMax, kLongMax},  // past uint64 too
+      {hugeRun, kIntMax, kLongMax},
+      {"-" + hugeRun, kIntMin, kLongMin},
+      {"000000000000000000000000000042", 42, 42},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.line);
+    int32_t asInt = 0;
+    int64_t asLong = 0;
+    std::string rest;
+    const ScanField fields[] = {ScanInt(&asInt), ScanLong(&asLong),
+                                ScanString(&rest)};
+    std::string line = row.line + " " + row.line + " end";
+    EXPECT_EQ(ScanTemplate(line, "%d %ld %s", fields, 3), 3);
+    EXPECT_EQ(asInt, row.asInt);
+    EXPECT_EQ(asLong, row.asLong);
+    EXPECT_EQ(rest, "end");  // the whole digit run was read
+  }
+}
+
+TEST(ScanTemplate, StopsAtWhatItDoesNotHandle) {
+  struct Row {
+    const char* format;
+    int count;  // fields stored before the stop
+  };
+  const Row rows[] = {
+      {"%d %x", 1},     // conversions outside the subset
+      {"%d %5s", 1},
+      {"%d %n", 1},
+      {"%d %c", 1},
+      {"%d %i", 1},
+      {"%d %1", 1},     // a placeholder left unconverted
+      {"%d %", 1},      // a percent sign at the end
+      {"%d %l", 1},
+      {"%d %lx", 1},
+      {"%d %s", 1},     // a text conversion for a number field
+      {"%s %d", 0},     // the same at the first field
+      {"%d %d %d", 2},  // the fields run out
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.format);
+    int32_t first = -1;
+    int32_t second = -1;
+    const ScanField fields[] = {ScanInt(&first), ScanInt(&second)};
+    EXPECT_EQ(ScanTemplate("12 34 56", row.format, fields, 2), row.count);
+    EXPECT_EQ(first, row.count >= 1 ? 12 : -1);
+    EXPECT_EQ(second, row.count >= 2 ? 34 : -1);
+  }
+  char word[8] = "old";
+  const ScanField textField[] = {ScanText(word, sizeof word)};
+  EXPECT_EQ(ScanTemplate("12", "%d", textField, 1), 0);
+  EXPECT_STREQ(word, "old");
+}
+
+TEST(ScanTemplate, InputIsLengthDelimited) {
+  // A NUL inside the view is an ordinary character of a word.
+  std::string first;
+  std::string second;
+  const ScanField words[] = {ScanString(&first), ScanString(&second)};
+  EXPECT_EQ(ScanTemplate(std::string_view("A\0B C", 5), "%s %s", words, 2), 2);
+  EXPECT_EQ(first, std::string("A\0B", 3));
+  EXPECT_EQ(second, "C");
+
+  // Nothing past the end of the view is read.
+  const char digits[] = {'1', '2', '3', '4', '5'};
+  int32_t number = 0;
+  const ScanField numberField[] = {ScanInt(&number)};
+  EXPECT_EQ(ScanTemplate(std::string_view(digits, 3), "%d", numberField, 1), 1);
+  EXPECT_EQ(number, 123);
+  char word[8] = "old";
+  const ScanField textField[] = {ScanText(word, sizeof word)};
+  EXPECT_EQ(ScanTemplate(std::string_view(digits, 0), "%s", textField, 1), 0);
+  EXPECT_STREQ(word, "old");
+}
+
+}  // namespace
