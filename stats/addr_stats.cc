@@ -1,12 +1,143 @@
-// STUB
+// Per-address counters: the sorted, doubly linked list of AddrStats records
+// with its finger CurrentStats, an ordered index beside it for the lookups,
+// and the comparison of FidoNet addresses.
 #include "stats/addr_stats.h"
+
+#include <cstring>
+#include <map>
+#include <new>
+#include <string_view>
+
+#include "platform/platform.h"
+#include "templates/template_scan.h"
+
 AddrStats* CurrentStats = nullptr;
-int TrafficCellIndex(FileCategory, Direction) { return -1; }
-AddressKey ParseAddressKey(const char*) { return {}; }
-int CompareAddresses(const char*, const char*) { return 0; }
-AddrStats* NewAddrStats(const char*) { return nullptr; }
-void FindOrInsertAddress(const char*) {}
-void AddTransfer(Direction, FileCategory, int64_t, int32_t) {}
-AddrStats* FirstAddrStats() { return nullptr; }
-void ReleaseAddrStats() {}
-void FailNthAddrStatsAllocation(int) {}
+
+namespace {
+
+// Every record of the list by its key. The list order, its links and the
+// finger are exactly what a walk from the finger would give; the index only
+// finds a record and its neighbours without re-scanning texts on a log with
+// thousands of addresses.
+struct AddrStatsState {
+  std::map<AddressKey, AddrStats*> index;
+  int failCountdown = 0;  // test switch: allocations until one fails
+};
+AddrStatsState State;
+
+// True when the test switch makes this allocation fail.
+bool InjectedAllocationFailure() {
+  if (State.failCountdown <= 0) return false;
+  return --State.failCountdown == 0;
+}
+
+// Enters the record into the index before hint; false when memory runs out.
+bool IndexRecord(std::map<AddressKey, AddrStats*>::iterator hint,
+                 AddrStats* record) {
+  if (InjectedAllocationFailure()) return false;
+  try {
+    State.index.emplace_hint(hint, record->key, record);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int TrafficCellIndex(FileCategory category, Direction direction) {
+  if (category == '\0') return -1;
+  const char* at = std::strchr(kAllCategories, category);
+  if (at == nullptr) return -1;
+  int pair = static_cast<int>(at - kAllCategories);
+  return 2 * pair + (direction == Direction::kInbound ? 0 : 1);
+}
+
+AddressKey ParseAddressKey(const char* address) {
+  AddressKey key;
+  const ScanField fields[] = {ScanInt(&key.zone), ScanInt(&key.net),
+                              ScanInt(&key.node), ScanInt(&key.point)};
+  ScanTemplate(std::string_view(address), "%d:%d/%d.%d", fields,
+               sizeof fields / sizeof fields[0]);
+  return key;
+}
+
+int CompareAddresses(const char* a, const char* b) {
+  AddressKey keyA = ParseAddressKey(a);
+  AddressKey keyB = ParseAddressKey(b);
+  if (keyA < keyB) return -1;
+  return keyA == keyB ? 0 : 1;
+}
+
+AddrStats* NewAddrStats(const char* address) {
+  AddrStats* record =
+      InjectedAllocationFailure() ? nullptr : new (std::nothrow) AddrStats{};
+  if (record == nullptr) {
+    PlatConsoleWrite("Memory error!\n");
+    return nullptr;
+  }
+  record->next = nullptr;
+  record->prev = nullptr;
+  // A longer text is cut to the 19 characters the field holds; the key is
+  // taken from the whole text, so the same long address always finds its
+  // record.
+  size_t length = std::strlen(address);
+  if (length > kAddressMax - 1) length = kAddressMax - 1;
+  std::memcpy(record->address, address, length);
+  record->address[length] = '\0';
+  record->key = ParseAddressKey(address);
+  return record;
+}
+
+void FindOrInsertAddress(const char* address) {
+  AddressKey key = ParseAddressKey(address);
+  // The address of the session in progress again: no lookup.
+  if (CurrentStats != nullptr && CurrentStats->key == key) return;
+  auto right = State.index.lower_bound(key);
+  if (right != State.index.end() && right->first == key) {
+    CurrentStats = right->second;
+    return;
+  }
+  // Out of memory: the list stays whole and no record is current, so no
+  // count of this session goes to another address.
+  CurrentStats = nullptr;
+  AddrStats* record = NewAddrStats(address);
+  if (record == nullptr) return;
+  AddrStats* next = right == State.index.end() ? nullptr : right->second;
+  AddrStats* prev =
+      right == State.index.begin() ? nullptr : std::prev(right)->second;
+  if (!IndexRecord(right, record)) {
+    delete record;
+    PlatConsoleWrite("Memory error!\n");
+    return;
+  }
+  record->prev = prev;
+  record->next = next;
+  if (prev != nullptr) prev->next = record;
+  if (next != nullptr) next->prev = record;
+  CurrentStats = record;
+}
+
+void AddTransfer(Direction direction, FileCategory category, int64_t size,
+                 int32_t cps) {
+  if (CurrentStats == nullptr) return;
+  int cell = TrafficCellIndex(category, direction);
+  if (cell < 0) return;
+  AddToCell(&CurrentStats->traffic[cell], size, cps);
+}
+
+AddrStats* FirstAddrStats() {
+  return State.index.empty() ? nullptr : State.index.begin()->second;
+}
+
+void ReleaseAddrStats() {
+  for (AddrStats* record = FirstAddrStats(); record != nullptr;) {
+    AddrStats* next = record->next;
+    delete record;
+    record = next;
+  }
+  State.index.clear();
+  CurrentStats = nullptr;
+}
+
+void FailNthAddrStatsAllocation(int n) { State.failCountdown = n; }

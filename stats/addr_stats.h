@@ -34,8 +34,9 @@ struct AddrStats {
   AddressKey key;                        // parsed once from address
 };
 
-// The record of the address looked up last; null exactly when the list is
-// empty.
+// The record of the address looked up last; null when the list is empty and
+// after a lookup that ran out of memory (FirstAddrStats still finds the
+// list then).
 extern AddrStats* CurrentStats;
 
 // Index of the cell of a category letter and direction; -1 for a letter
@@ -47,8 +48,9 @@ AddressKey ParseAddressKey(const char* address);
 // -1, 0 or 1 as a is a smaller, the same or a greater address than b.
 int CompareAddresses(const char* a, const char* b);
 
-// A new record, not linked, with the text cut to 19 characters and every
-// counter 0; null after "Memory error!\n" when memory runs out.
+// A new record, not linked, with the text cut to 19 characters, the key of
+// the whole text and every counter 0; null after "Memory error!\n" when
+// memory runs out. A record that is never linked is freed with delete.
 AddrStats* NewAddrStats(const char* address);
 // Makes CurrentStats the record of the address, inserting a new one at its
 // place when there is none. When memory runs out, CurrentStats becomes null
@@ -62,7 +64,9 @@ AddrStats* FirstAddrStats();
 // Frees every record; CurrentStats becomes null.
 void ReleaseAddrStats();
 
-// Tests: the nth following record allocation fails (0: none).
+// Tests: the nth following allocation fails, counting from 1 (0: none).
+// Making a record is one allocation; inserting one into the list is two,
+// the record and then its index entry.
 void FailNthAddrStatsAllocation(int n);
 
 #endif  // KORVATH_STATS_ADDR_STATS_H_

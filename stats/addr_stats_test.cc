@@ -1,0 +1,328 @@
+// Tests of the address comparison and the sorted list of address records.
+#include "stats/addr_stats.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace {
+
+class AddrStatsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    FailNthAddrStatsAllocation(0);
+    ReleaseAddrStats();
+  }
+  void TearDown() override {
+    FailNthAddrStatsAllocation(0);
+    ReleaseAddrStats();
+  }
+};
+
+// The addresses of the list in ascending order, checking on the way that
+// prev is the exact reverse of next and that the finger is in the list.
+std::vector<std::string> ListOrder() {
+  std::vector<std::string> order;
+  const AddrStats* first = FirstAddrStats();
+  if (first != nullptr) {
+    EXPECT_EQ(first->prev, nullptr);
+  }
+  bool fingerSeen = CurrentStats == nullptr;
+  for (const AddrStats* record = first; record != nullptr;
+       record = record->next) {
+    if (record->next != nullptr) {
+      EXPECT_EQ(record->next->prev, record);
+    }
+    if (record == CurrentStats) fingerSeen = true;
+    order.push_back(record->address);
+  }
+  EXPECT_TRUE(fingerSeen);
+  return order;
+}
+
+TEST(AddressKeys, ScanZoneNetNodePoint) {
+  struct Case {
+    const char* text;
+    AddressKey key;
+  } cases[] = {
+      {"2:5020/1", {2, 5020, 1, 0}},
+      {"2:5020/1.7", {2, 5020, 1, 7}},
+      {"2:5020/1.0", {2, 5020, 1, 0}},
+      {"2:5020/1@fidonet", {2, 5020, 1, 0}},  // a domain does not count
+      {"2:5020", {2, 5020, 0, 0}},            // parts not reached stay 0
+      {"-1:2/3", {-1, 2, 3, 0}},
+      {"abc", {0, 0, 0, 0}},
+      {"", {0, 0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(ParseAddressKey(c.text), c.key);
+  }
+}
+
+TEST(AddressKeys, CompareInZoneNetNodePointOrder) {
+  struct Case {
+    const char* a;
+    const char* b;
+    int result;
+  } cases[] = {
+      {"2:50/1", "2:50/1.0", 0},
+      {"9:99/9", "9:99/9.0", 0},
+      {"abc", "", 0},           // both 0:0/0.0
+      {"", "0:0/0.0", 0},
+      {"1:9/9", "2:5/3", -1},   // zone first
+      {"2:5/3", "2:4/9", 1},    // then net
+      {"2:5/3", "2:5/3.1", -1},  // then point
+      {"abc", "1:1/1", -1},
+      {"-1:1/1", "abc", -1},    // signed numbers
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.a) + " vs " + c.b);
+    EXPECT_EQ(CompareAddresses(c.a, c.b), c.result);
+    EXPECT_EQ(CompareAddresses(c.b, c.a), -c.result);
+  }
+}
+
+TEST(TrafficCellIndex, CategoryPairsInboundFirst) {
+  EXPECT_EQ(TrafficCellIndex('N', Direction::kInbound), 0);
+  EXPECT_EQ(TrafficCellIndex('N', Direction::kOutbound), 1);
+  EXPECT_EQ(TrafficCellIndex('T', Direction::kInbound), 4);
+  EXPECT_EQ(TrafficCellIndex('F', Direction::kOutbound), 9);
+  EXPECT_EQ(TrafficCellIndex('X', Direction::kInbound), -1);
+  EXPECT_EQ(TrafficCellIndex('n', Direction::kInbound), -1);
+  EXPECT_EQ(TrafficCellIndex('\0', Direction::kInbound), -1);
+}
+
+TEST_F(AddrStatsTest, KeepsAddressesInAscendingOrder) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> lookups;
+    std::vector<std::string> order;
+    const char* finger;
+  } cases[] = {
+      {"inserts at the front, middle and end",
+       {"2:5/3", "1:9/9", "2:5/3.1", "3:1/1"},
+       {"1:9/9", "2:5/3", "2:5/3.1", "3:1/1"}, "3:1/1"},
+      {"the same address again makes no record",
+       {"2:5/3", "2:5/3", "1:1/1", "2:5/3"}, {"1:1/1", "2:5/3"}, "2:5/3"},
+      {"the first text of an address stays",
+       {"2:50/1", "2:50/1.0"}, {"2:50/1"}, "2:50/1"},
+      {"texts without a number share 0:0/0.0 and sort first",
+       {"1:1/1", "abc", "xyz", ""}, {"abc", "1:1/1"}, "abc"},
+      {"a text longer than 19 characters is cut",
+       {"2:5020/1234.5678901234", "2:5020/1234.5678901234"},
+       {"2:5020/1234.5678901"}, "2:5020/1234.5678901"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ReleaseAddrStats();
+    for (const std::string& address : c.lookups)
+      FindOrInsertAddress(address.c_str());
+    EXPECT_EQ(ListOrder(), c.order);
+    ASSERT_NE(CurrentStats, nullptr);
+    EXPECT_STREQ(CurrentStats->address, c.finger);
+  }
+}
+
+TEST_F(AddrStatsTest, CountsTransfersIntoTheFingersCell) {
+  FindOrInsertAddress("2:5/3");
+  AddTransfer(Direction::kInbound, 'A', 1000, 500);
+  AddTransfer(Direction::kInbound, 'A', 3000, 1000);
+  AddTransfer(Direction::kOutbound, 'A', 700, 0);  // CPS 0 adds no seconds
+  AddTransfer(Direction::kOutbound, 'X', 99, 1);   // not a category
+  FindOrInsertAddress("1:1/1");
+  AddTransfer(Direction::kOutbound, 'F', 5000000000, 1);  // 64-bit bytes
+
+  FindOrInsertAddress("2:5/3");
+  const TrafficCell* cells = CurrentStats->traffic;
+  EXPECT_EQ(cells[2].files, 2);
+  EXPECT_EQ(cells[2].bytes, 4000);
+  EXPECT_DOUBLE_EQ(cells[2].seconds, 5.0);
+  EXPECT_EQ(cells[3].files, 1);
+  EXPECT_EQ(cells[3].bytes, 700);
+  EXPECT_EQ(cells[3].seconds, 0.0);
+  for (int i : {0, 1, 4, 5, 6, 7, 8, 9}) EXPECT_EQ(cells[i].files, 0) << i;
+  EXPECT_EQ(FirstAddrStats()->traffic[9].bytes, 5000000000);
+}
+
+TEST_F(AddrStatsTest, TransferWithoutCurrentRecordChangesNothing) {
+  AddTransfer(Direction::kInbound, 'N', 100, 10);
+  EXPECT_EQ(FirstAddrStats(), nullptr);
+  EXPECT_EQ(CurrentStats, nullptr);
+}
+
+TEST_F(AddrStatsTest, NewRecordIsZeroAndUnlinked) {
+  AddrStats* record = NewAddrStats("");
+  ASSERT_NE(record, nullptr);
+  EXPECT_EQ(record->next, nullptr);
+  EXPECT_EQ(record->prev, nullptr);
+  EXPECT_STREQ(record->address, "");
+  EXPECT_EQ(record->sessions, 0);
+  EXPECT_EQ(record->abortedSessions, 0);
+  EXPECT_EQ(record->onlineSeconds, 0);
+  for (const TrafficCell& cell : record->traffic) {
+    EXPECT_EQ(cell.files, 0);
+    EXPECT_EQ(cell.bytes, 0);
+    EXPECT_EQ(cell.seconds, 0.0);
+  }
+  delete record;
+  EXPECT_EQ(FirstAddrStats(), nullptr);  // not linked into the list
+}
+
+// Memory running out while a record is made (allocation 1) or entered into
+// the index (allocation 2): the message, a whole list, no current record,
+// and the next lookups work again.
+TEST_F(AddrStatsTest, OutOfMemoryKeepsListWholeAndNoRecordCurrent) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> before;
+    int failingAllocation;
+  } cases[] = {
+      {"empty list, record", {}, 1},
+      {"empty list, index entry", {}, 2},
+      {"between two records, record", {"1:1/1", "3:3/3"}, 1},
+      {"between two records, index entry", {"1:1/1", "3:3/3"}, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ReleaseAddrStats();
+    for (const std::string& address : c.before)
+      FindOrInsertAddress(address.c_str());
+    std::string console;
+    PlatConsoleCapture(&console);
+    FailNthAddrStatsAllocation(c.failingAllocation);
+    FindOrInsertAddress("2:2/2");
+    PlatConsoleCapture(nullptr);
+    EXPECT_EQ(console, "Memory error!\n");
+    EXPECT_EQ(CurrentStats, nullptr);
+    EXPECT_EQ(ListOrder(), c.before);
+    AddTransfer(Direction::kInbound, 'N', 100, 10);
+    for (const AddrStats* r = FirstAddrStats(); r != nullptr; r = r->next)
+      EXPECT_EQ(r->traffic[0].files, 0);
+
+    FindOrInsertAddress("2:2/2");
+    ASSERT_NE(CurrentStats, nullptr);
+    EXPECT_STREQ(CurrentStats->address, "2:2/2");
+    std::vector<std::string> after = c.before;
+    after.insert(after.begin() + (after.empty() ? 0 : 1), "2:2/2");
+    EXPECT_EQ(ListOrder(), after);
+  }
+}
+
+TEST_F(AddrStatsTest, NewAddrStatsOutOfMemory) {
+  std::string console;
+  PlatConsoleCapture(&console);
+  FailNthAddrStatsAllocation(1);
+  EXPECT_EQ(NewAddrStats("1:1/1"), nullptr);
+  PlatConsoleCapture(nullptr);
+  EXPECT_EQ(console, "Memory error!\n");
+}
+
+TEST_F(AddrStatsTest, ReleaseEmptiesTheList) {
+  FindOrInsertAddress("1:1/1");
+  FindOrInsertAddress("2:2/2");
+  ReleaseAddrStats();
+  EXPECT_EQ(CurrentStats, nullptr);
+  EXPECT_EQ(FirstAddrStats(), nullptr);
+  FindOrInsertAddress("1:1/1");  // the index was emptied too
+  EXPECT_EQ(ListOrder(), std::vector<std::string>{"1:1/1"});
+}
+
+// The list walked from the finger, re-comparing the texts at every step:
+// the lookup the index stands in for.
+struct ReferenceList {
+  struct Node {
+    std::string address;
+    Node* next = nullptr;
+    Node* prev = nullptr;
+  };
+  std::vector<std::unique_ptr<Node>> nodes;
+  Node* finger = nullptr;
+
+  Node* Make(const std::string& address) {
+    nodes.push_back(std::make_unique<Node>());
+    nodes.back()->address = address;
+    return nodes.back().get();
+  }
+  int Compare(const Node* node, const std::string& address) {
+    return CompareAddresses(node->address.c_str(), address.c_str());
+  }
+  void Find(const std::string& address) {
+    if (finger == nullptr) {
+      finger = Make(address);
+      return;
+    }
+    int result = Compare(finger, address);
+    if (result == 0) return;
+    if (result < 0) {
+      Node* left;
+      do {
+        left = finger;
+        finger = finger->next;
+      } while (finger != nullptr && (result = Compare(finger, address)) < 0);
+      if (finger != nullptr && result == 0) return;
+      Node* node = Make(address);
+      node->prev = left;
+      node->next = finger;
+      left->next = node;
+      if (finger != nullptr) finger->prev = node;
+      finger = node;
+    } else {
+      Node* right;
+      do {
+        right = finger;
+        finger = finger->prev;
+      } while (finger != nullptr && (result = Compare(finger, address)) > 0);
+      if (finger != nullptr && result == 0) return;
+      Node* node = Make(address);
+      node->next = right;
+      node->prev = finger;
+      right->prev = node;
+      if (finger != nullptr) finger->next = node;
+      finger = node;
+    }
+  }
+  std::vector<std::string> Order() const {
+    const Node* node = finger;
+    while (node != nullptr && node->prev != nullptr) node = node->prev;
+    std::vector<std::string> order;
+    for (; node != nullptr; node = node->next) order.push_back(node->address);
+    return order;
+  }
+};
+
+TEST_F(AddrStatsTest, SameListAndFingerAsTheWalkFromTheFinger) {
+  std::mt19937 random(20020315);
+  auto pick = [&](int n) { return static_cast<int>(random() % n); };
+  ReferenceList reference;
+  for (int i = 0; i < 6000; ++i) {
+    std::string address;
+    switch (pick(12)) {
+      case 0: address = "abc"; break;  // reads as 0:0/0.0
+      case 1: address = ""; break;
+      default:
+        address = std::to_string(pick(4) - 1) + ":" + std::to_string(pick(30)) +
+                  "/" + std::to_string(pick(30));
+        switch (pick(4)) {
+          case 0: address += "." + std::to_string(pick(4)); break;
+          case 1: address += "@fidonet"; break;
+          default: break;
+        }
+    }
+    FindOrInsertAddress(address.c_str());
+    reference.Find(address);
+    ASSERT_NE(CurrentStats, nullptr);
+    ASSERT_EQ(CurrentStats->address, reference.finger->address) << i;
+    if (i % 1000 == 0) {
+      ASSERT_EQ(ListOrder(), reference.Order()) << i;
+    }
+  }
+  EXPECT_EQ(ListOrder(), reference.Order());
+}
+
+}  // namespace
