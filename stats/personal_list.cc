@@ -1,6 +1,100 @@
-// STUB
+// The personal address list of /p:: read once before the log pass, one entry
+// per line piece, and searched by address for the personal files.
 #include "stats/personal_list.h"
+
+#include <cstring>
+#include <new>
+#include <string_view>
+
+#include "driver/run_settings.h"
+#include "platform/platform.h"
+#include "templates/template_scan.h"
+
 PersonalEntry* PersonalList = nullptr;
-void LoadPersonalList() {}
-PersonalEntry* FindPersonalEntry(const char*) { return nullptr; }
-void ReleasePersonalList() {}
+
+namespace {
+
+int FailCountdown = 0;  // test switch: entry allocations until one fails
+
+// A new entry, or null when memory runs out (or the test switch says so).
+PersonalEntry* NewEntry() {
+  if (FailCountdown > 0 && --FailCountdown == 0) return nullptr;
+  return new (std::nothrow) PersonalEntry;
+}
+
+// Fills an entry from one line piece scanned with "%s %s %s": address, file
+// name, categories; fields the piece lacks stay empty, anything after the
+// third is ignored. False when memory runs out.
+bool ReadEntry(std::string_view piece, PersonalEntry* entry) {
+  // The scanner reads a NUL as a character; the line ends there.
+  size_t nul = piece.find('\0');
+  if (nul != std::string_view::npos) piece = piece.substr(0, nul);
+  std::string address;
+  try {
+    const ScanField fields[] = {
+        ScanString(&address), ScanString(&entry->fileName),
+        ScanText(entry->categories, kPersonalCategoriesMax)};
+    ScanTemplate(piece, "%s %s %s", fields, sizeof fields / sizeof fields[0]);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  // The address text is cut to the 23 characters of its field; its key is
+  // that of the whole text, as the address statistics take it.
+  size_t length = address.size();
+  if (length > kPersonalAddressMax - 1) length = kPersonalAddressMax - 1;
+  std::memcpy(entry->address, address.data(), length);
+  entry->address[length] = '\0';
+  entry->key = ParseAddressKey(address.c_str());
+  for (char* c = entry->categories; *c != '\0'; ++c) {
+    if (*c >= 'a' && *c <= 'z') *c = static_cast<char>(*c - 'a' + 'A');
+  }
+  return true;
+}
+
+}  // namespace
+
+void LoadPersonalList() {
+  PlatConsoleWrite("\nLoading address list...\n");
+  PlatFile* file = PlatOpenTextRead(AddressListPath.c_str());
+  if (file == nullptr) {
+    // "Can't open %s\n", with the path whole.
+    PlatConsoleWrite("Can't open " + AddressListPath + "\n");
+    return;
+  }
+  PersonalEntry** tail = &PersonalList;
+  while (*tail != nullptr) tail = &(*tail)->next;
+  std::string_view piece;
+  bool outOfMemory = false;
+  while (!outOfMemory && PlatReadLinePiece(file, &piece)) {
+    PersonalEntry* entry = NewEntry();
+    if (entry == nullptr || !ReadEntry(piece, entry)) {
+      delete entry;
+      outOfMemory = true;
+      break;
+    }
+    *tail = entry;
+    tail = &entry->next;
+  }
+  PlatClose(file);
+  // Out of memory the loading stops; the entries read so far are used.
+  PlatConsoleWrite(outOfMemory ? "Memory error!\n" : "Loaded.\n");
+}
+
+PersonalEntry* FindPersonalEntry(const char* address) {
+  AddressKey key = ParseAddressKey(address);
+  for (PersonalEntry* entry = PersonalList; entry != nullptr;
+       entry = entry->next) {
+    if (entry->key == key) return entry;
+  }
+  return nullptr;
+}
+
+void ReleasePersonalList() {
+  while (PersonalList != nullptr) {
+    PersonalEntry* next = PersonalList->next;
+    delete PersonalList;
+    PersonalList = next;
+  }
+}
+
+void FailNthPersonalEntryAllocation(int n) { FailCountdown = n; }

@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <string>
 
+#include "stats/addr_stats.h"
+
 constexpr size_t kPersonalAddressMax = 24;     // 23 characters
 constexpr size_t kPersonalCategoriesMax = 8;   // 7 characters
 
@@ -15,6 +17,8 @@ struct PersonalEntry {
   std::string fileName;                       // field 2, whole
   std::string tempName;                       // empty until the file exists
   char categories[kPersonalCategoriesMax] = {};  // field 3, upper case
+  AddressKey key;                             // of the whole field 1
+  bool fileFailed = false;  // its temporary file could not be made: no file
 };
 
 // First entry, in file order; null without a list.
@@ -22,11 +26,16 @@ extern PersonalEntry* PersonalList;
 
 // Reads AddressListPath into PersonalList: "\nLoading address list...\n",
 // one entry per line piece, "Loaded.\n"; "Can't open %s\n" when the file
-// can't be opened.
+// can't be opened. Running out of memory stops the loading after
+// "Memory error!\n"; the entries read so far stay in the list.
 void LoadPersonalList();
 // The first entry whose address is the same address, or null.
 PersonalEntry* FindPersonalEntry(const char* address);
 // Frees every entry (without touching any file); PersonalList becomes null.
 void ReleasePersonalList();
+
+// Tests: the nth following entry allocation of LoadPersonalList fails,
+// counting from 1 (0: none).
+void FailNthPersonalEntryAllocation(int n);
 
 #endif  // KORVATH_STATS_PERSONAL_LIST_H_
