@@ -18,6 +18,7 @@ struct LanguageIndexEntry {
 struct LanguageFile {
   PlatFile* file = nullptr;
   std::vector<LanguageIndexEntry> languageIndex;
+  int64_t fileLength = 0;      // taken once, before stringAreaSize is read
   int64_t stringAreaBase = 0;  // file length minus stringAreaSize
 };
 

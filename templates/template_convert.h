@@ -13,8 +13,9 @@ void DerivePrefixes();
 void ConvertTemplates();
 // Moves the text from position on (terminator included) one place to the
 // right and puts c at position, within a buffer of capacity bytes: the last
-// character is dropped when the text would not fit. False when position is
-// not inside the text.
+// character is dropped when the text would not fit. Position may be the
+// text's length (the character is appended); false, with the text as it
+// was, when position is past its end.
 bool InsertChar(char* text, size_t capacity, size_t position, char c);
 
 #endif  // KORVATH_TEMPLATES_TEMPLATE_CONVERT_H_
