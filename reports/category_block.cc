@@ -1,3 +1,171 @@
-// STUB
+// The traffic-by-categories block of one record: sessions, a table of bytes,
+// files and CPS per category and direction, on-line time and effective CPS.
 #include "reports/category_block.h"
-void WriteCategoryBlock(const AddrStats&, int64_t, bool) {}
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+
+#include "driver/run_settings.h"
+#include "platform/platform.h"
+#include "reports/format.h"
+#include "reports/personal_files.h"
+#include "scan/log_pass.h"
+#include "stats/addr_stats.h"
+#include "stats/traffic.h"
+
+namespace {
+
+// Widest cell text: a size text, a 64-bit file count and a 32-bit rate.
+constexpr size_t kCellTextMax = 64;
+constexpr size_t kPercentTextMax = 32;
+
+// Row formats, in category order N A T R F:
+//   "Netmail %20s %20s %20s\n"  "Arcmail %20s %20s %20s\n"
+//   "TICs    %20s %20s %20s\n"  "REQs    %20s %20s %20s\n"
+//   "Other   %20s %20s %20s\n"
+constexpr const char* kRowLabels[kCategoryCount] = {
+    "Netmail ", "Arcmail ", "TICs    ", "REQs    ", "Other   "};
+
+constexpr char kHyphenLine[] =
+    "----------------------------------------------------------------------\n";
+constexpr char kEqualsLine[] =
+    "======================================================================\n";
+
+// A cell or a sum of cells. Files are summed in 64 bits so that no sum of
+// 32-bit counts can overflow.
+struct CellSum {
+  int64_t files = 0;
+  int64_t bytes = 0;
+  double seconds = 0.0;
+};
+
+CellSum operator+(const CellSum& a, const CellSum& b) {
+  return {a.files + b.files, AddBytes(a.bytes, b.bytes), a.seconds + b.seconds};
+}
+
+CellSum SumOf(const TrafficCell& cell) {
+  return {cell.files, cell.bytes, cell.seconds};
+}
+
+// Quotients cut toward zero to 32 bits; values beyond the range are held at
+// its ends.
+int32_t ClampToInt32(int64_t value) {
+  if (value > INT32_MAX) return INT32_MAX;
+  if (value < INT32_MIN) return INT32_MIN;
+  return static_cast<int32_t>(value);
+}
+
+int32_t ClampToInt32(double value) {
+  if (std::isnan(value)) return 0;
+  if (value >= 2147483647.0) return INT32_MAX;
+  if (value <= -2147483648.0) return INT32_MIN;
+  return static_cast<int32_t>(value);
+}
+
+// bytes / seconds; 0 unless some seconds were logged.
+int32_t RateOf(const CellSum& cell) {
+  if (!(cell.seconds > 0.0)) return 0;
+  return ClampToInt32(static_cast<double>(cell.bytes) / cell.seconds);
+}
+
+// "%10s/%4lu/%4d": size text, files, rate, the counts printed whole. A byte sum
+// beyond the 64-bit signed range has wrapped; read as unsigned it is still the
+// right count.
+void FormatCell(const CellSum& cell, char* out) {
+  char size[kSizeTextMax];
+  FormatSize(size, static_cast<uint64_t>(cell.bytes));
+  std::snprintf(out, kCellTextMax, "%10s/%4lld/%4d", size,
+                static_cast<long long>(cell.files), RateOf(cell));
+}
+
+// Writes one block line to every stream of the block.
+void EmitText(PlatFile* personal, const char* text) {
+  if (SummaryStream != nullptr) PlatWrite(SummaryStream, text);
+  if (personal != nullptr) PlatWrite(personal, text);
+}
+
+// Writes the line formatted into ReportLine.
+void EmitLine(PlatFile* personal) { EmitText(personal, ReportLine); }
+
+}  // namespace
+
+ClockParts SplitSeconds(int64_t total) {
+  return {total / 3600, static_cast<int32_t>(total % 3600 / 60),
+          static_cast<int32_t>(total % 60)};
+}
+
+void WriteCategoryBlock(const AddrStats& record, int64_t base,
+                        bool personalCopy) {
+  PlatFile* personal =
+      personalCopy ? OpenPersonalBlock(record.address) : nullptr;
+
+  std::snprintf(ReportLine, kLineBufferSize,
+                "Sessions (Total/Aborted): %d/%d\n\n", record.sessions,
+                record.abortedSessions);
+  EmitLine(personal);
+  EmitText(personal, "Traffic by categories:\n\n");
+  EmitText(personal,
+           "                     Inbound             Outbound"
+           "                Total\n");
+  EmitText(personal,
+           "Category     bytes/files/CPS      bytes/files/CPS"
+           "      bytes/files/CPS\n");
+  EmitText(personal, kHyphenLine);
+
+  CellSum inbound;
+  CellSum outbound;
+  char inText[kCellTextMax];
+  char outText[kCellTextMax];
+  char totalText[kCellTextMax];
+  for (int c = 0; c < kCategoryCount; ++c) {
+    // Cells are stored N in, N out, A in, A out, ...
+    CellSum in = SumOf(record.traffic[2 * c]);
+    CellSum out = SumOf(record.traffic[2 * c + 1]);
+    inbound = inbound + in;
+    outbound = outbound + out;
+    if (in.files <= 0 && out.files <= 0) continue;
+    FormatCell(in, inText);
+    FormatCell(out, outText);
+    FormatCell(in + out, totalText);
+    std::snprintf(ReportLine, kLineBufferSize, "%s%20s %20s %20s\n",
+                  kRowLabels[c], inText, outText, totalText);
+    EmitLine(personal);
+  }
+  EmitText(personal, kHyphenLine);
+
+  CellSum total = inbound + outbound;
+  FormatCell(inbound, inText);
+  FormatCell(outbound, outText);
+  FormatCell(total, totalText);
+  std::snprintf(ReportLine, kLineBufferSize, "Total   %20s %20s %20s\n\n",
+                inText, outText, totalText);
+  EmitLine(personal);
+
+  ClockParts online = SplitSeconds(record.onlineSeconds);
+  double percentage = 0.0;
+  if (base > 0) {
+    percentage = static_cast<double>(record.onlineSeconds) /
+                 static_cast<double>(base) * 100.0;
+  }
+  char percentText[kPercentTextMax];
+  FormatFixed(percentage, 1, percentText, sizeof percentText);
+  std::snprintf(ReportLine, kLineBufferSize,
+                "On-Line  (Time/Percentage of total loading) "
+                "%lld:%02d:%02d/%s%%\n",
+                static_cast<long long>(online.hours), online.minutes,
+                online.seconds, percentText);
+  EmitLine(personal);
+
+  int32_t effectiveCps = 0;
+  if (record.onlineSeconds > 0) {
+    effectiveCps = ClampToInt32(total.bytes / record.onlineSeconds);
+  }
+  std::snprintf(ReportLine, kLineBufferSize, "Average effective CPS: %d\n\n",
+                effectiveCps);
+  EmitLine(personal);
+  EmitText(personal, kEqualsLine);
+
+  if (personal != nullptr) PlatClose(personal);
+}

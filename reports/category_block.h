@@ -7,9 +7,19 @@
 
 struct AddrStats;
 
+// A count of seconds as hours, minutes and seconds, each part truncated
+// toward zero and carrying the sign of the total (-3725 is -1, -2, -5).
+struct ClockParts {
+  int64_t hours;
+  int32_t minutes;
+  int32_t seconds;
+};
+ClockParts SplitSeconds(int64_t total);
+
 // Writes the block of record with base seconds as the percentage base, to
 // SummaryStream when open, and when personalCopy holds also to the stream
-// OpenPersonalBlock gives for the record's address.
+// OpenPersonalBlock gives for the record's address (closed after the block's
+// last line).
 void WriteCategoryBlock(const AddrStats& record, int64_t base,
                         bool personalCopy);
 

@@ -1,4 +1,176 @@
-// STUB
+// The traffic summary (/s:) and the short traffic info (/i:): one walk over
+// the address records in address order, then the overall sections.
 #include "reports/summary.h"
-void WriteSummaryReports() {}
-void WriteShortInfoRow(const AddrStats&) {}
+
+#include <cstdint>
+#include <cstdio>
+
+#include "driver/run_settings.h"
+#include "platform/platform.h"
+#include "reports/category_block.h"
+#include "reports/format.h"
+#include "scan/dispatcher.h"
+#include "scan/log_pass.h"
+#include "stats/addr_stats.h"
+#include "stats/personal_list.h"
+#include "stats/traffic.h"
+
+namespace {
+
+constexpr char kEqualsLine[] =
+    "======================================================================\n";
+// 75 hyphens.
+constexpr char kInfoRule[] =
+    "-------------------------------------"
+    "--------------------------------------\n";
+
+// The category indexes of the short info's own columns.
+constexpr int kNetmail = 0;
+constexpr int kArcmail = 1;
+constexpr int kOtherFiles = 4;
+
+// Sessions and file counts of the overall record stop at the 32-bit limit
+// instead of overflowing.
+int32_t AddCount(int32_t a, int32_t b) {
+  int64_t sum = static_cast<int64_t>(a) + b;
+  if (sum > INT32_MAX) return INT32_MAX;
+  if (sum < INT32_MIN) return INT32_MIN;
+  return static_cast<int32_t>(sum);
+}
+
+void AddRecordInto(AddrStats* overall, const AddrStats& record) {
+  overall->sessions = AddCount(overall->sessions, record.sessions);
+  overall->abortedSessions =
+      AddCount(overall->abortedSessions, record.abortedSessions);
+  for (int i = 0; i < kTrafficCellCount; ++i) {
+    TrafficCell& sum = overall->traffic[i];
+    const TrafficCell& cell = record.traffic[i];
+    sum.files = AddCount(sum.files, cell.files);
+    sum.bytes = AddBytes(sum.bytes, cell.bytes);
+    sum.seconds = sum.seconds + cell.seconds;
+  }
+}
+
+// "Traffic Summary from %s - %s to %s - %s\n" (or "Short Traffic Info from
+// ...") and "Total Work Time: %d:%02d:%02d\n\n".
+void WritePeriodHeader(PlatFile* stream, const char* title,
+                       const ClockParts& workTime) {
+  std::snprintf(ReportLine, kLineBufferSize, "%s from %s - %s to %s - %s\n",
+                title, ReportPeriod.startDate, ReportPeriod.startTime,
+                ReportPeriod.currentDate, ReportPeriod.currentTime);
+  PlatWrite(stream, ReportLine);
+  std::snprintf(ReportLine, kLineBufferSize,
+                "Total Work Time: %lld:%02d:%02d\n\n",
+                static_cast<long long>(workTime.hours), workTime.minutes,
+                workTime.seconds);
+  PlatWrite(stream, ReportLine);
+}
+
+// "%s. Version %s\n" and "%s\n".
+void WriteTrailer(PlatFile* stream) {
+  std::snprintf(ReportLine, kLineBufferSize, "%s. Version %s\n%s\n",
+                ProgramTitle, ProgramVersion, ProgramNotice);
+  PlatWrite(stream, ReportLine);
+}
+
+}  // namespace
+
+void WriteSummaryReports() {
+  const AddrStats* first = FirstAddrStats();
+  if (first == nullptr) return;
+
+  PlatConsoleWrite("\nProcessing summary info...\n");
+  PlatConsoleWrite("Address:                     ");
+
+  // Held here rather than allocated, so the overall sections can't be lost
+  // to a memory shortage. Its address is empty.
+  AddrStats overall{};
+  int64_t workSeconds = ReportPeriod.endSeconds - ReportPeriod.startSeconds;
+  ClockParts workTime = SplitSeconds(workSeconds);
+
+  if (SummaryStream != nullptr) {
+    WritePeriodHeader(SummaryStream, "Traffic Summary", workTime);
+    PlatWrite(SummaryStream, kEqualsLine);
+  }
+  if (InfoStream != nullptr) {
+    WritePeriodHeader(InfoStream, "Short Traffic Info", workTime);
+    PlatWrite(InfoStream,
+              "                Sessions   Netmail      Arcmail        Files"
+              "        Total\n"
+              "       Address  All/Fail    In/Out       In/Out       In/Out"
+              "       In/Out\n");
+    PlatWrite(InfoStream, kInfoRule);
+  }
+
+  // A cursor of our own: CurrentStats stays where the log pass left it.
+  for (const AddrStats* record = first; record != nullptr;
+       record = record->next) {
+    // "\b" x 20 and "% 20s": the space flag means nothing for %s.
+    PlatConsolePrintf("\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b%20s",
+                      record->address);
+    if (SummaryStream != nullptr || PersonalList != nullptr) {
+      if (SummaryStream != nullptr) {
+        std::snprintf(ReportLine, kLineBufferSize, "Address: %20s\n",
+                      record->address);
+        PlatWrite(SummaryStream, ReportLine);
+      }
+      WriteCategoryBlock(*record, TotalOnlineTime, /*personalCopy=*/true);
+    }
+    if (InfoStream != nullptr) {
+      std::snprintf(ReportLine, kLineBufferSize, "%14s  ", record->address);
+      PlatWrite(InfoStream, ReportLine);
+      WriteShortInfoRow(*record);
+    }
+    AddRecordInto(&overall, *record);
+  }
+
+  if (SummaryStream != nullptr) {
+    // The last address block ends with the same line: two stand together.
+    PlatWrite(SummaryStream, kEqualsLine);
+    PlatWrite(SummaryStream, "Summary traffic\n");
+    // The overall block shows the run's on-line time against the work time.
+    // It never goes into a personal file: its empty address would match a
+    // listed address that reads as 0:0/0.0.
+    overall.onlineSeconds = TotalOnlineTime;
+    WriteCategoryBlock(overall, workSeconds, /*personalCopy=*/false);
+    WriteTrailer(SummaryStream);
+  }
+  if (InfoStream != nullptr) {
+    PlatWrite(InfoStream, kInfoRule);
+    PlatWrite(InfoStream, "        Total:  ");
+    WriteShortInfoRow(overall);
+    PlatWrite(InfoStream, kInfoRule);
+    WriteTrailer(InfoStream);
+  }
+  PlatConsoleWrite("\nProcessed.\n");
+}
+
+void WriteShortInfoRow(const AddrStats& record) {
+  if (InfoStream == nullptr) return;
+  // Cells are stored N in, N out, A in, A out, ...
+  int64_t inbound = 0;
+  int64_t outbound = 0;
+  for (int c = 0; c < kCategoryCount; ++c) {
+    inbound = AddBytes(inbound, record.traffic[2 * c].bytes);
+    outbound = AddBytes(outbound, record.traffic[2 * c + 1].bytes);
+  }
+  // Each size text in a buffer of its own: the row needs all eight.
+  char netIn[kSizeTextMax], netOut[kSizeTextMax];
+  char arcIn[kSizeTextMax], arcOut[kSizeTextMax];
+  char otherIn[kSizeTextMax], otherOut[kSizeTextMax];
+  char totalIn[kSizeTextMax], totalOut[kSizeTextMax];
+  auto size = [](char* out, int64_t bytes) {
+    return FormatSize(out, static_cast<uint64_t>(bytes));
+  };
+  std::snprintf(ReportLine, kLineBufferSize,
+                "%3d/%-3d  %5s/%-5s  %5s/%-5s  %5s/%-5s  %5s/%-5s\n",
+                record.sessions, record.abortedSessions,
+                size(netIn, record.traffic[2 * kNetmail].bytes),
+                size(netOut, record.traffic[2 * kNetmail + 1].bytes),
+                size(arcIn, record.traffic[2 * kArcmail].bytes),
+                size(arcOut, record.traffic[2 * kArcmail + 1].bytes),
+                size(otherIn, record.traffic[2 * kOtherFiles].bytes),
+                size(otherOut, record.traffic[2 * kOtherFiles + 1].bytes),
+                size(totalIn, inbound), size(totalOut, outbound));
+  PlatWrite(InfoStream, ReportLine);
+}

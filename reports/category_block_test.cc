@@ -1,0 +1,191 @@
+// Tests of the category block: its exact layout, empty records, cell rates
+// (CPS 0, mixed, beyond 16 bits), on-line time, percentage and the
+// personal copy.
+#include "reports/category_block.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "driver/run.h"
+#include "driver/run_settings.h"
+#include "platform/platform.h"
+#include "stats/addr_stats.h"
+#include "stats/personal_list.h"
+#include "tests/test_util.h"
+#include "tests/worked_reports.h"
+
+namespace {
+
+AddrStats EmptyRecord(const char* address) {
+  AddrStats record{};
+  std::strcpy(record.address, address);
+  return record;
+}
+
+AddrStats WorkedRecord() {
+  AddrStats record = EmptyRecord("1:234/56");
+  SetFirstWorkedCounters(&record);
+  return record;
+}
+
+class CategoryBlockTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ResetRunState(); }
+  void TearDown() override { ResetRunState(); }
+
+  // The block of record as the traffic summary gets it, bytes on disk.
+  std::string Block(const AddrStats& record, int64_t base) {
+    SummaryStream = PlatCreateText("summary.txt");
+    WriteCategoryBlock(record, base, /*personalCopy=*/false);
+    PlatClose(SummaryStream);
+    SummaryStream = nullptr;
+    return ReadFile("summary.txt");
+  }
+
+  ScopedTempDir dir_;
+};
+
+TEST_F(CategoryBlockTest, WorkedExample) {
+  EXPECT_EQ(Block(WorkedRecord(), kWorkedTotalOnline), DosText(kWorkedBlock));
+}
+
+TEST_F(CategoryBlockTest, RecordWithoutFilesHasNoRowsButTotal) {
+  EXPECT_EQ(
+      Block(EmptyRecord("3:1/1"), 1560),
+      DosText(std::string("Sessions (Total/Aborted): 0/0\n") + kBlockHeading +
+              "-------------------------------------------------"
+              "---------------------\n"
+              "Total            0/   0/   0          0/   0/   0"
+              "          0/   0/   0\n"
+              "\n"
+              "On-Line  (Time/Percentage of total loading) 0:00:00/0.0%\n"
+              "Average effective CPS: 0\n"
+              "\n"
+              "================================================="
+              "=====================\n"));
+}
+
+TEST_F(CategoryBlockTest, CellRates) {
+  struct Case {
+    const char* what;
+    int cell;  // index into traffic: 2 * category + direction
+    TrafficCell value;
+    const char* row;
+  };
+  const Case cases[] = {
+      {"all files with CPS 0: rate 0",
+       0,
+       {2, 2048, 0.0},
+       "Netmail      2.00K/   2/   0          0/   0/   0      2.00K/   2/   "
+       "0"},
+      {"mixed: all bytes over the seconds of the rated files",
+       2,
+       {2, 3000, 1.0},
+       "Arcmail      2.93K/   2/3000          0/   0/   0      2.93K/   "
+       "2/3000"},
+      {"outbound only: the inbound cell is zero",
+       5,
+       {1, 512, 0.5},
+       "TICs             0/   0/   0        512/   1/1024        512/   "
+       "1/1024"},
+      {"rate beyond 16 bits is printed whole",
+       8,
+       {1, 10485760, 10.0},
+       "Other       10.00M/   1/1048576          0/   0/   0"
+       "     10.00M/   1/1048576"},
+      {"rate beyond 32 bits stops at the limit",
+       6,
+       {1, 1000000000000, 0.001},
+       "REQs       953674M/   1/2147483647          0/   0/   0"
+       "    953674M/   1/2147483647"},
+      {"negative seconds give rate 0",
+       0,
+       {1, 1000, -2.0},
+       "Netmail       1000/   1/   0          0/   0/   0       1000/   1/   "
+       "0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    AddrStats record = EmptyRecord("1:1/1");
+    record.traffic[c.cell] = c.value;
+    std::string block = Block(record, 0);
+    EXPECT_NE(block.find("-\r\n" + std::string(c.row) + "\r\n-"),
+              std::string::npos)
+        << block;
+  }
+}
+
+TEST_F(CategoryBlockTest, OnlineTimePercentageAndEffectiveCps) {
+  struct Case {
+    const char* what;
+    int64_t onlineSeconds;
+    int64_t base;
+    int64_t bytes;
+    const char* online;   // after "...total loading) "
+    const char* average;  // after "Average effective CPS: "
+  };
+  const Case cases[] = {
+      {"zero base", 90, 0, 9000, "0:01:30/0.0%", "100"},
+      {"negative base", 90, -5, 9000, "0:01:30/0.0%", "100"},
+      {"above 100 percent", 3000, 1000, 0, "0:50:00/300.0%", "0"},
+      {"no on-line time: no average", 0, 100, 5000, "0:00:00/0.0%", "0"},
+      {"average beyond 16 bits", 1, 100, 100000, "0:00:01/1.0%", "100000"},
+      {"hours beyond two digits", 400000, 400000, 800000, "111:06:40/100.0%",
+       "2"},
+      {"negative time: parts carry the sign", -3725, 1000, 5000,
+       "-1:-2:-5/-372.5%", "0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    AddrStats record = EmptyRecord("1:1/1");
+    record.onlineSeconds = c.onlineSeconds;
+    record.traffic[9] = {1, c.bytes, 0.0};
+    std::string block = Block(record, c.base);
+    EXPECT_NE(block.find("\r\nOn-Line  (Time/Percentage of total loading) " +
+                         std::string(c.online) + "\r\nAverage effective CPS: " +
+                         c.average + "\r\n\r\n"),
+              std::string::npos)
+        << block;
+  }
+}
+
+// The personal copy goes to the listed address's file even without a
+// traffic summary, and is closed (so complete on disk) after the block.
+TEST_F(CategoryBlockTest, PersonalCopyWithoutSummary) {
+  WriteFile("list.txt", "1:234/56 p.txt N\r\n");
+  AddressListPath = "list.txt";
+  std::string console;
+  PlatConsoleCapture(&console);
+  LoadPersonalList();
+  WriteCategoryBlock(WorkedRecord(), kWorkedTotalOnline, /*personalCopy=*/true);
+  PlatConsoleCapture(nullptr);
+  ASSERT_NE(PersonalList, nullptr);
+  ASSERT_FALSE(PersonalList->tempName.empty());
+  std::string personal = ReadFile(PersonalList->tempName);
+  EXPECT_TRUE(
+      personal.ends_with(DosText(std::string(48, '-') + "\n\n" + kWorkedBlock)))
+      << personal;
+  EXPECT_FALSE(FileExists("summary.txt"));
+}
+
+TEST(SplitSeconds, TruncatesTowardZeroWithSign) {
+  struct Case {
+    int64_t total;
+    ClockParts parts;
+  };
+  const Case cases[] = {
+      {45015, {12, 30, 15}}, {-3725, {-1, -2, -5}}, {0, {0, 0, 0}},
+      {59, {0, 0, 59}},      {360000, {100, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.total);
+    ClockParts parts = SplitSeconds(c.total);
+    EXPECT_EQ(parts.hours, c.parts.hours);
+    EXPECT_EQ(parts.minutes, c.parts.minutes);
+    EXPECT_EQ(parts.seconds, c.parts.seconds);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,181 @@
+// Tests of the summary walk: the short traffic info and the traffic summary
+// of the example run, work time, empty records and lists, and the
+// overall block kept out of personal files.
+#include "reports/summary.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "driver/run.h"
+#include "driver/run_settings.h"
+#include "platform/platform.h"
+#include "scan/dispatcher.h"
+#include "scan/log_pass.h"
+#include "stats/addr_stats.h"
+#include "stats/personal_list.h"
+#include "tests/test_util.h"
+#include "tests/worked_reports.h"
+
+namespace {
+
+class SummaryTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetRunState();
+    SetPeriod(0, 45015);
+  }
+  void TearDown() override {
+    CloseStreams();
+    ResetRunState();
+  }
+
+  // 15 Mar 08:00:00 to 15 Mar 20:30:15, with the given seconds counts.
+  static void SetPeriod(int64_t start, int64_t end) {
+    std::strcpy(ReportPeriod.startDate, "15 Mar");
+    std::strcpy(ReportPeriod.startTime, "08:00:00");
+    std::strcpy(ReportPeriod.currentDate, "15 Mar");
+    std::strcpy(ReportPeriod.currentTime, "20:30:15");
+    ReportPeriod.started = true;
+    ReportPeriod.startSeconds = start;
+    ReportPeriod.endSeconds = end;
+  }
+
+  static AddrStats* Record(const char* address) {
+    FindOrInsertAddress(address);
+    return CurrentStats;
+  }
+
+  // The two addresses of the example run, the greater one first.
+  static void AddWorkedRecords() {
+    SetSecondWorkedCounters(Record("2:345/67.8"));
+    SetFirstWorkedCounters(Record("1:234/56"));
+    TotalOnlineTime = kWorkedTotalOnline;
+  }
+
+  // Runs the walk with its console captured; closes the report streams.
+  std::string Walk() {
+    std::string console;
+    PlatConsoleCapture(&console);
+    WriteSummaryReports();
+    PlatConsoleCapture(nullptr);
+    CloseStreams();
+    return console;
+  }
+
+  ScopedTempDir dir_;
+};
+
+TEST_F(SummaryTest, ShortInfoOfWorkedExample) {
+  AddWorkedRecords();
+  AddrStats* finger = CurrentStats;
+  InfoStream = PlatCreateText("info.txt");
+  std::string console = Walk();
+  EXPECT_EQ(ReadFile("info.txt"), DosText(WorkedInfo()));
+  EXPECT_EQ(console, WorkedWalkConsole());
+  // The walk leaves the finger where the log pass left it.
+  EXPECT_EQ(CurrentStats, finger);
+  // Without /s: and /p: no category block is written anywhere.
+  EXPECT_EQ(ListDir(dir_.path()), std::vector<std::string>{"info.txt"});
+}
+
+TEST_F(SummaryTest, TrafficSummaryOfWorkedExample) {
+  AddWorkedRecords();
+  SummaryStream = PlatCreateText("summary.txt");
+  Walk();
+  EXPECT_EQ(ReadFile("summary.txt"), DosText(WorkedSummary()));
+}
+
+TEST_F(SummaryTest, RecordWithoutTraffic) {
+  Record("3:1/1");
+  SummaryStream = PlatCreateText("summary.txt");
+  InfoStream = PlatCreateText("info.txt");
+  Walk();
+  const std::string hyphens(70, '-');
+  EXPECT_NE(ReadFile("summary.txt")
+                .find(DosText("======\nAddress:                3:1/1\n"
+                              "Sessions (Total/Aborted): 0/0\n")),
+            std::string::npos);
+  EXPECT_NE(
+      ReadFile("summary.txt")
+          .find(DosText(hyphens + "\n" + hyphens + "\nTotal            0/")),
+      std::string::npos);
+  EXPECT_NE(ReadFile("info.txt")
+                .find(DosText("-\n         3:1/1    0/0        0/0          0/0"
+                              "          0/0          0/0    \n-")),
+            std::string::npos);
+}
+
+TEST_F(SummaryTest, WorkTimeAndOverallPercentage) {
+  struct Case {
+    int64_t start;
+    int64_t end;
+    const char* workTime;  // after "Total Work Time: "
+    const char* online;    // the overall block, after "total loading) "
+  };
+  const Case cases[] = {
+      {1000, 46015, "12:30:15", "0:26:00/3.5%"},
+      {5000, 1275, "-1:-2:-5", "0:26:00/0.0%"},  // end before start
+      {7, 7, "0:00:00", "0:26:00/0.0%"},
+      {0, 1000, "0:16:40", "0:26:00/156.0%"},  // on line longer than work
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.workTime);
+    ResetRunState();
+    SetPeriod(c.start, c.end);
+    Record("1:1/1");
+    TotalOnlineTime = 1560;
+    SummaryStream = PlatCreateText("summary.txt");
+    InfoStream = PlatCreateText("info.txt");
+    Walk();
+    std::string workLine =
+        "\r\nTotal Work Time: " + std::string(c.workTime) + "\r\n\r\n";
+    std::string summary = ReadFile("summary.txt");
+    EXPECT_NE(summary.find(workLine), std::string::npos) << summary;
+    EXPECT_NE(ReadFile("info.txt").find(workLine), std::string::npos);
+    EXPECT_NE(summary.find("Summary traffic\r\n"), std::string::npos);
+    EXPECT_TRUE(summary.ends_with("loading) " + std::string(c.online) +
+                                  "\r\nAverage effective CPS: 0\r\n\r\n" +
+                                  std::string(70, '=') + "\r\n" +
+                                  DosText(ReportTrailer())))
+        << summary;
+  }
+}
+
+TEST_F(SummaryTest, EmptyListWritesNothing) {
+  SummaryStream = PlatCreateText("summary.txt");
+  InfoStream = PlatCreateText("info.txt");
+  EXPECT_EQ(Walk(), "");
+  EXPECT_EQ(ReadFile("summary.txt"), "");
+  EXPECT_EQ(ReadFile("info.txt"), "");
+}
+
+// A listed address gets its block; an entry whose address reads as
+// 0:0/0.0, like the overall record's empty address, never gets the overall
+// block.
+TEST_F(SummaryTest, OverallBlockStaysOutOfPersonalFiles) {
+  WriteFile("list.txt", "1:234/56 p.txt NATRF\r\n0:0/0 zero.txt NATRF\r\n");
+  AddressListPath = "list.txt";
+  std::string loading;
+  PlatConsoleCapture(&loading);
+  LoadPersonalList();
+  PlatConsoleCapture(nullptr);
+  AddWorkedRecords();
+  SummaryStream = PlatCreateText("summary.txt");
+  Walk();
+  ASSERT_NE(PersonalList, nullptr);
+  ASSERT_NE(PersonalList->next, nullptr);
+  ASSERT_FALSE(PersonalList->tempName.empty());
+  std::string personal = ReadFile(PersonalList->tempName);
+  EXPECT_NE(personal.find(DosText("Sessions (Total/Aborted): 5/1\n")),
+            std::string::npos);
+  EXPECT_EQ(personal.find("Address:  "), std::string::npos);
+  EXPECT_EQ(personal.find("Sessions (Total/Aborted): 7/1"), std::string::npos);
+  EXPECT_TRUE(PersonalList->next->tempName.empty());
+  EXPECT_NE(ReadFile("summary.txt").find("Sessions (Total/Aborted): 7/1"),
+            std::string::npos);
+}
+
+}  // namespace
