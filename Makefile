@@ -1,13 +1,14 @@
 # Thin wrapper over CMake: the README's commands.
 #   make run    build and run on the example log, reports into out/
 #   make test   build and run every test, plain and under the sanitizers
+#   make bench  build and time the log pass on generated 100 MB and 1 GB logs
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 PREFIX ?= /usr/local
 BUILD ?= build
 ASAN_BUILD ?= build-asan
 CMAKE_FLAGS ?=
 
-.PHONY: all build run test test-plain test-asan install clean
+.PHONY: all build run test test-plain test-asan bench install clean
 
 all: build
 
@@ -33,6 +34,9 @@ test-asan:
 	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DKORVATH_SANITIZE=ON -DKORVATH_WERROR=ON $(CMAKE_FLAGS) > /dev/null
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	ctest --test-dir $(ASAN_BUILD) --output-on-failure
+
+bench: build
+	tools/bench.sh $(BUILD)
 
 install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)

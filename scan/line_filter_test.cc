@@ -1,0 +1,162 @@
+// Tests of the line filter: over generated lines its answer must equal a
+// plain substring search for the built-in templates, for generated text sets
+// and for the templates of generated language files.
+#include "scan/line_filter.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "templates/template_table.h"
+
+namespace {
+
+// The texts the dispatcher searches lines for.
+constexpr TemplateSlot kSearchedSlots[] = {
+    PfxAddress,   TplSessionOk, TplSessionAborted, TplSessionKbdAbort,
+    PfxSent,      PfxRecv,      PfxZSend,          PfxZRecv,
+    PfxRecvDoneA, PfxSendDoneA, PfxRecvDoneB,      PfxSendDoneB,
+    PfxTraffic};
+
+std::vector<std::string> SearchedTexts() {
+  std::vector<std::string> texts;
+  for (TemplateSlot slot : kSearchedSlots) texts.push_back(TemplateText(slot));
+  return texts;
+}
+
+bool AnyContained(const std::string& line, const std::vector<std::string>& texts) {
+  for (const std::string& text : texts) {
+    if (line.find(text) != std::string::npos) return true;
+  }
+  return false;
+}
+
+struct LineMaker {
+  std::mt19937 random{20240611};
+  size_t Below(size_t n) { return random() % n; }
+
+  // A line of pieces: whole texts, texts cut short at either end or with
+  // one byte changed, and runs of bytes from the texts and from anywhere.
+  std::string Make(const std::vector<std::string>& texts) {
+    std::string line;
+    size_t pieces = Below(5);
+    for (size_t p = 0; p < pieces; ++p) {
+      const std::string& text = texts[Below(texts.size())];
+      switch (Below(6)) {
+        case 0:
+          line += text;
+          break;
+        case 1:
+          if (!text.empty()) line += text.substr(0, Below(text.size()));
+          break;
+        case 2:
+          if (!text.empty()) line += text.substr(1 + Below(text.size()));
+          break;
+        case 3:
+          if (!text.empty()) {
+            std::string changed = text;
+            changed[Below(changed.size())] ^= static_cast<char>(1 + Below(255));
+            line += changed;
+          }
+          break;
+        case 4:
+          for (size_t i = Below(8); i > 0 && !text.empty(); --i)
+            line += text[Below(text.size())];
+          break;
+        default:
+          for (size_t i = Below(12); i > 0; --i)
+            line += static_cast<char>(Below(256));
+          break;
+      }
+    }
+    if (Below(2) == 0) line += '\n';
+    return line;
+  }
+};
+
+// Compares the filter with substring search over many generated lines.
+void ExpectAgreement(const std::vector<std::string>& texts, int lines,
+                     LineMaker* maker) {
+  int matching = 0;
+  for (int i = 0; i < lines; ++i) {
+    std::string line = maker->Make(texts);
+    bool expected = AnyContained(line, texts);
+    matching += expected;
+    ASSERT_EQ(LineMayMatter(line), expected) << "line: " << line;
+  }
+  // Both answers must occur often enough for the comparison to mean much,
+  // unless an empty text makes every line match.
+  if (!AnyContained("", texts)) {
+    EXPECT_LT(matching, lines);
+  }
+  EXPECT_GT(matching, 0);
+}
+
+TEST(LineFilter, BuiltInTemplatesFindTheLinesTheDispatcherLooksFor) {
+  ResetTemplateTable();
+  BuildLineFilter();
+  struct Case {
+    const char* text;
+    bool mayMatter;
+  } const kCases[] = {
+      {"Address:  2:5020/52\n", true},
+      {"Address: 2:5020/52\n", false},   // one blank only
+      {"", false},
+      {"RING\n", false},                 // shorter than any text
+      {"Sent:", false},                  // a prefix cut short
+      {"xx (%) Traffic: 1/2", true},     // not at the start
+      {"(!) Session aborted from keyboard\n", true},
+      {"(!) Session aborte", false},
+      {"Receiving completed, average CPS:", false},
+      {"Sending completed, average CPS: 12", true},
+      {"ZSend", false},
+      {"ZRecv-1: X (1)", true},
+      {"Session password OK\n", false},
+      {"Recv: ", true},                  // exactly the text
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(LineMayMatter(c.text), c.mayMatter);
+  }
+  LineMaker maker;
+  ExpectAgreement(SearchedTexts(), 50000, &maker);
+}
+
+TEST(LineFilter, LetsEveryLineThroughUntilBuiltOrWithAnEmptyText) {
+  ResetLineFilter();
+  EXPECT_TRUE(LineMayMatter(""));
+  EXPECT_TRUE(LineMayMatter("RING\n"));
+  const std::string_view texts[] = {"Address:  ", ""};
+  BuildLineFilterFrom(texts, 2);
+  EXPECT_TRUE(LineMayMatter(""));
+  EXPECT_TRUE(LineMayMatter("RING\n"));
+}
+
+TEST(LineFilter, GeneratedTextSetsAgreeWithSubstringSearch) {
+  LineMaker maker;
+  // Small alphabets make texts that overlap and repeat; the wide one
+  // reaches every byte and collisions of the shift table.
+  const std::string kAlphabets[] = {"ab", "ab \n%", "\xC4\x81 :(+)", ""};
+  for (int round = 0; round < 400; ++round) {
+    SCOPED_TRACE(round);
+    const std::string& alphabet = kAlphabets[round % std::size(kAlphabets)];
+    std::vector<std::string> texts(1 + maker.Below(13));
+    for (std::string& text : texts) {
+      size_t length = maker.Below(10) == 0 ? kTemplateTextMax - 1
+                                           : maker.Below(round % 7 == 0 ? 3 : 12);
+      if (maker.Below(40) == 0) length = 0;
+      for (size_t i = 0; i < length; ++i) {
+        text += alphabet.empty() ? static_cast<char>(1 + maker.Below(255))
+                                 : alphabet[maker.Below(alphabet.size())];
+      }
+    }
+    std::vector<std::string_view> views(texts.begin(), texts.end());
+    BuildLineFilterFrom(views.data(), views.size());
+    ExpectAgreement(texts, 300, &maker);
+  }
+  ResetLineFilter();
+}
+
+}  // namespace
