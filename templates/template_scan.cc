@@ -142,6 +142,8 @@ int ScanTemplate(std::string_view input, const char* format,
     if (stored >= fieldCount) break;
     const ScanField& field = fields[stored];
     if (IsTextKind(field.kind) != isText) break;
+    // A text buffer without room for its terminator can hold nothing.
+    if (field.kind == ScanKind::kText && field.capacity == 0) break;
     if (isText) {
       std::string_view word;
       if (!ScanWord(&in, &word)) break;

@@ -41,8 +41,8 @@ inline ScanField ScanLong(int64_t* value) {
 // character. Stops at the first literal or conversion that does not match,
 // at the end of the input, at a conversion other than %%, %s, %d, %ld, at a
 // conversion whose kind does not fit the next field, or when the fields run
-// out. Outputs not reached are left as they were. Gives the number of fields
-// stored.
+// out (a kText field of capacity 0 stops it too). Outputs not reached are
+// left as they were. Gives the number of fields stored.
 int ScanTemplate(std::string_view input, const char* format,
                  const ScanField* fields, size_t fieldCount);
 

@@ -268,6 +268,9 @@ TEST(ScanTemplate, StopsAtWhatItDoesNotHandle) {
   const ScanField textField[] = {ScanText(word, sizeof word)};
   EXPECT_EQ(ScanTemplate("12", "%d", textField, 1), 0);
   EXPECT_STREQ(word, "old");
+  const ScanField noRoom[] = {ScanText(word, 0)};
+  EXPECT_EQ(ScanTemplate("new", "%s", noRoom, 1), 0);
+  EXPECT_STREQ(word, "old");
 }
 
 TEST(ScanTemplate, InputIsLengthDelimited) {
