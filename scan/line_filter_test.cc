@@ -9,7 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "driver/run_settings.h"
+#include "platform/platform.h"
+#include "templates/language_file.h"
 #include "templates/template_table.h"
+#include "tests/lng_builder.h"
+#include "tests/test_util.h"
 
 namespace {
 
@@ -156,6 +161,42 @@ TEST(LineFilter, GeneratedTextSetsAgreeWithSubstringSearch) {
     BuildLineFilterFrom(views.data(), views.size());
     ExpectAgreement(texts, 300, &maker);
   }
+  ResetLineFilter();
+}
+
+TEST(LineFilter, TemplatesOfGeneratedLanguageFilesAgreeWithSubstringSearch) {
+  ScopedTempDir dir;
+  LineMaker maker;
+  const uint16_t kNumbers[] = {1085, 1123, 1124, 1125, 1126, 1132, 1133,
+                               1134, 1135, 1157, 1158, 1159, 2029};
+  // Pieces of mailer texts: words, placeholders (a text that begins with
+  // one gives an empty prefix), the traffic marker and 8-bit letters.
+  const char* const kPieces[] = {"Sent", "Empfangen", ": ", " ", "%1", "%2",
+                                 "%3", "(%)", "CPS", "\x81", "-", ", ",
+                                 "Adresse", "(", ")", "/"};
+  std::string console;
+  PlatConsoleCapture(&console);
+  for (int round = 0; round < 80; ++round) {
+    SCOPED_TRACE(round);
+    std::vector<LngMessage> messages;
+    for (uint16_t number : kNumbers) {
+      if (maker.Below(10) == 0) continue;  // the slot keeps its built-in text
+      std::string text;
+      for (size_t i = maker.Below(7); i > 0; --i)
+        text += kPieces[maker.Below(std::size(kPieces))];
+      messages.push_back({number, text});
+    }
+    WriteFile("t.lng", BuildLngFile(messages));
+    ResetTemplateTable();
+    ResetRunSettings();
+    LanguagePath = "t.lng";
+    ASSERT_TRUE(LoadLanguageFile());
+    BuildLineFilter();
+    ExpectAgreement(SearchedTexts(), 300, &maker);
+  }
+  PlatConsoleCapture(nullptr);
+  ResetTemplateTable();
+  ResetRunSettings();
   ResetLineFilter();
 }
 

@@ -43,19 +43,22 @@ cd "$work"
 
 median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
-# Seconds of wall time of one run of the command, output thrown away.
+# Seconds of wall time of one run of the command. Its output goes to a file:
+# GNU grep stops at the first match when its output is /dev/null.
 seconds_of() {
   local start end
   start=$EPOCHREALTIME
-  "$@" > /dev/null
+  "$@" > out.txt
   end=$EPOCHREALTIME
   awk -v a="$start" -v b="$end" 'BEGIN { printf "%.4f\n", b - a }'
 }
 
-run_cat() { cat "$1"; }
+run_cat() { cat "$1" > /dev/null; }
 run_wc() { wc -l "$1"; }
 run_grep() { grep -c "$2" "$1" || true; }
-run_korvath() { "$KORVATH" "$1" /o:files.txt /s:summary.txt /i:info.txt ${3:+"/l:$3"}; }
+run_korvath() {
+  "$KORVATH" "$1" /o:files.txt /s:summary.txt /i:info.txt ${3:+"/l:$3"} > /dev/null
+}
 
 # language -> options of gen_log, the address text grep looks for, .lng
 lang_options() { [[ $1 == de ]] && echo "--lang de --lng-out $work/de.lng" || echo "--lang en"; }
@@ -103,7 +106,7 @@ for lang in $LANGS; do
       printf "  targets: time <= grep -c: %s; peak RSS <= 8 MB: %s\n",
         (k <= g) ? "met" : "NOT met", (kb <= 8192) ? "met" : "NOT met" }'
     unset times med
-    rm -f log files.txt summary.txt info.txt
+    rm -f log files.txt summary.txt info.txt out.txt
   done
 
   if [[ -n $CALLGRIND_SIZE ]]; then
