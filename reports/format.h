@@ -8,7 +8,8 @@
 
 struct PlatFile;
 
-// Room for the longest FormatSize text (16 digits of M and the letter).
+// Room for every FormatSize text: the longest, of a 64-bit count, is 14
+// digits and "M".
 constexpr size_t kSizeTextMax = 24;
 
 // value with exactly `decimals` decimals, its exact decimal expansion
