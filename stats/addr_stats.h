@@ -3,6 +3,7 @@
 #ifndef KORVATH_STATS_ADDR_STATS_H_
 #define KORVATH_STATS_ADDR_STATS_H_
 
+#include <compare>
 #include <cstddef>
 #include <cstdint>
 
