@@ -30,7 +30,9 @@ int FailCountdown = 0;
 // True when the test switch says that this operation fails.
 bool InjectedFailure() {
   if (FailCountdown <= 0) return false;
-  return --FailCountdown == 0;
+  if (--FailCountdown != 0) return false;
+  errno = EIO;  // callers that look at errno see a real failure
+  return true;
 }
 
 bool WriteAll(int fd, const char* data, size_t size) {
@@ -135,6 +137,17 @@ PlatFile* PlatCreateText(const char* path) {
 PlatFile* PlatCreateTextExclusive(const char* path) {
   return OpenFd(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW,
                 FileKind::kTextWrite);
+}
+
+bool PlatCanCreateText(const char* path) {
+  int fd;
+  do {
+    // Opening a directory for writing fails with EISDIR.
+    fd = ::open(path, O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return false;
+  ::close(fd);
+  return true;
 }
 
 PlatFile* PlatAppendText(const char* path) {
