@@ -1,14 +1,22 @@
 # Thin wrapper over CMake: the README's commands.
 #   make run    build and run on the example log, reports into out/
 #   make test   build and run every test, plain and under the sanitizers
+#   make fuzz   build the fuzz targets with clang, run each FUZZ_SECONDS
+#   make fuzz-ci  the same for 30 seconds each, as CI does
+#   make lint   clang-tidy with the checks of .clang-tidy
 #   make bench  build and time the log pass on generated 100 MB and 1 GB logs
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 PREFIX ?= /usr/local
 BUILD ?= build
 ASAN_BUILD ?= build-asan
 CMAKE_FLAGS ?=
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 600
+FUZZ_AT_ONCE ?= 4
+LINT_BUILD ?= build-lint
+FUZZ_TARGETS = fuzz_run fuzz_language_file fuzz_address_list fuzz_template_scan
 
-.PHONY: all build run test test-plain test-asan bench install clean
+.PHONY: all build run test test-plain test-asan fuzz fuzz-ci lint bench install clean
 
 all: build
 
@@ -38,8 +46,20 @@ test-asan:
 bench: build
 	tools/bench.sh $(BUILD)
 
+fuzz:
+	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVATH_FUZZ=ON -DKORVATH_TESTS=OFF $(CMAKE_FLAGS) > /dev/null
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target $(FUZZ_TARGETS)
+	fuzz/run_fuzzers.sh $(FUZZ_BUILD) $(FUZZ_SECONDS) $(FUZZ_AT_ONCE)
+
+fuzz-ci:
+	$(MAKE) fuzz FUZZ_SECONDS=30
+
+lint:
+	cmake -S . -B $(LINT_BUILD) -DCMAKE_EXPORT_COMPILE_COMMANDS=ON $(CMAKE_FLAGS) > /dev/null
+	run-clang-tidy -quiet -p $(LINT_BUILD) -j $(JOBS) '^$(CURDIR)/(driver|templates|scan|stats|reports|platform|fuzz)/(?!.*_test\.cc)'
+
 install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) out
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(LINT_BUILD) out

@@ -46,14 +46,19 @@ std::string UpperCase(std::string_view text) {
   return upper;
 }
 
+// "Can't open %s\n", the path written whole.
+void ReportCantOpen(const std::string& path) {
+  PlatConsoleWrite("Can't open ");
+  PlatConsoleWrite(path);
+  PlatConsoleWrite("\n");
+}
+
 // Creates a report file when its path was given; false after the message.
 bool CreateReport(const std::string& path, PlatFile** stream) {
   if (path.empty()) return true;
   *stream = PlatCreateText(path.c_str());
   if (*stream != nullptr) return true;
-  PlatConsoleWrite("Can't open ");
-  PlatConsoleWrite(path);
-  PlatConsoleWrite("\n");
+  ReportCantOpen(path);
   return false;
 }
 
@@ -119,10 +124,17 @@ void ReadCommandLine(int argc, char** argv) {
 bool OpenStreams() {
   LogStream = PlatOpenShared(InputPath.c_str());
   if (LogStream == nullptr) {
-    PlatConsoleWrite("Can't open ");
-    PlatConsoleWrite(InputPath);
-    PlatConsoleWrite("\n");
+    ReportCantOpen(InputPath);
     return false;
+  }
+  // Every report is checked before any is emptied: when one of them can't
+  // be written, the older reports of the others keep their bytes (new ones
+  // before it are left empty).
+  for (const std::string* path : {&FilesListPath, &SummaryPath, &InfoPath}) {
+    if (!path->empty() && !PlatCanCreateText(path->c_str())) {
+      ReportCantOpen(*path);
+      return false;
+    }
   }
   return CreateReport(FilesListPath, &FilesListStream) &&
          CreateReport(SummaryPath, &SummaryStream) &&
