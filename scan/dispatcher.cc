@@ -1,9 +1,207 @@
-// STUB
+// The line dispatcher: recognises address, session-end, transfer and traffic
+// lines by plain substring search for the template texts, keeps the state of
+// the session in progress and routes each recognised line.
 #include "scan/dispatcher.h"
+
+#include <cstring>
+
+#include "driver/run_settings.h"
+#include "scan/log_pass.h"
+#include "scan/transfers.h"
+#include "templates/template_scan.h"
+#include "templates/template_table.h"
+
 DispatchState Session;
 int64_t TotalOnlineTime = 0;
-void ResetDispatcher() {}
-void DispatchLogLine(std::string_view, char*, const char*, const char*) {}
-void CountSessionEnd(bool) {}
-void AddOnlineTime(const char*) {}
-void ReadBatchStart(std::string_view, const char*, char*, int64_t*) {}
+
+namespace {
+
+// The slot texts as views, taken once so that no line measures them again.
+struct DispatchTexts {
+  bool ready = false;
+  std::string_view slot[kTemplateSlotCount];
+};
+DispatchTexts Texts;
+
+bool Contains(std::string_view text, TemplateSlot slot) {
+  return text.find(Texts.slot[slot]) != std::string_view::npos;
+}
+
+void TakeAddressLine(std::string_view text) {
+  Session.inSession = true;
+  Session.plainTransfersSeen = false;
+  Session.batchTransfersSeen = false;
+  Session.batchPending = false;
+  Session.awaitingTraffic = false;
+  // An address that the scan does not reach keeps the previous one; a longer
+  // one is cut to 19 characters.
+  const ScanField fields[] = {
+      ScanText(Session.currentAddress, sizeof Session.currentAddress)};
+  ScanTemplate(text, TemplateText(TplAddress), fields, 1);
+  if (StatisticsWanted()) FindOrInsertAddress(Session.currentAddress);
+}
+
+void TakeTrafficLine(std::string_view text) {
+  Session.awaitingTraffic = false;
+  int64_t sent = 0;  // the two byte counts, not used
+  int64_t received = 0;
+  const ScanField fields[] = {
+      ScanLong(&sent), ScanLong(&received),
+      ScanText(Session.onlineText, sizeof Session.onlineText)};
+  // Without its on-line text the line adds nothing: the text left from an
+  // earlier session is not this session's time.
+  if (ScanTemplate(text, TemplateText(TplTraffic), fields, 3) == 3) {
+    AddOnlineTime(Session.onlineText);
+  }
+}
+
+void EndSession(bool completed) {
+  Session.inSession = false;
+  Session.plainTransfersSeen = false;
+  Session.batchTransfersSeen = false;
+  Session.batchPending = false;
+  Session.awaitingTraffic = true;
+  if (StatisticsWanted()) CountSessionEnd(completed);
+}
+
+void TakePlainTransfer(std::string_view text, TemplateSlot format,
+                       Direction direction, char* lineBuffer, const char* date,
+                       const char* time) {
+  Session.plainTransfersSeen = true;
+  RecordPlainTransfer(text, TemplateText(format), lineBuffer, direction,
+                      Session.currentAddress, date, time);
+}
+
+void StartBatch(std::string_view text, TemplateSlot format,
+                Direction direction) {
+  PendingBatchFile& pending = Session.pendingBatchFile;
+  pending.direction = direction;
+  Session.batchPending = true;
+  Session.batchTransfersSeen = true;
+  ReadBatchStart(text, TemplateText(format), pending.name, &pending.size);
+}
+
+// A completion line of any of the four kinds finishes the pending transfer;
+// its direction stays the one of the start line.
+void CompleteBatch(std::string_view text, char* lineBuffer, const char* date,
+                   const char* time) {
+  static constexpr TemplateSlot kDone[][2] = {
+      {PfxRecvDoneA, TplRecvDoneA},
+      {PfxSendDoneA, TplSendDoneA},
+      {PfxRecvDoneB, TplRecvDoneB},
+      {PfxSendDoneB, TplSendDoneB},
+  };
+  for (const auto& done : kDone) {
+    if (!Contains(text, done[0])) continue;
+    Session.batchPending = false;
+    const PendingBatchFile& pending = Session.pendingBatchFile;
+    RecordBatchTransfer(text, TemplateText(done[1]), lineBuffer,
+                        pending.direction, Session.currentAddress,
+                        pending.name, pending.size, date, time);
+    return;
+  }
+}
+
+// Copies the last component of a DOS path: without a leading drive letter
+// and colon, and after the last backslash (a forward slash separates
+// nothing). Cut to the capacity of nameOut.
+void CopyFileName(const char* path, char* nameOut, size_t capacity) {
+  bool driveLetter = (path[0] >= 'A' && path[0] <= 'Z') ||
+                     (path[0] >= 'a' && path[0] <= 'z');
+  if (driveLetter && path[1] == ':') path += 2;
+  const char* backslash = std::strrchr(path, '\\');
+  if (backslash != nullptr) path = backslash + 1;
+  size_t size = std::strlen(path);
+  if (size > capacity - 1) size = capacity - 1;
+  std::memcpy(nameOut, path, size);
+  nameOut[size] = '\0';
+}
+
+}  // namespace
+
+void ResetDispatcher() {
+  Session = DispatchState{};
+  TotalOnlineTime = 0;
+  PrepareDispatchTexts();
+}
+
+void PrepareDispatchTexts() {
+  for (int slot = 0; slot < kTemplateSlotCount; ++slot) {
+    Texts.slot[slot] = TemplateText(static_cast<TemplateSlot>(slot));
+  }
+  Texts.ready = true;
+}
+
+// The tests run in this order and the first that applies ends the line.
+void DispatchLogLine(std::string_view text, char* lineBuffer, const char* date,
+                     const char* time) {
+  if (!Texts.ready) PrepareDispatchTexts();
+  if (Contains(text, PfxAddress)) {
+    TakeAddressLine(text);
+    return;
+  }
+  if (!Session.inSession) {
+    if (Session.awaitingTraffic && StatisticsWanted() &&
+        Contains(text, PfxTraffic)) {
+      TakeTrafficLine(text);
+    }
+    return;
+  }
+  if (Contains(text, TplSessionOk)) {
+    EndSession(true);
+    return;
+  }
+  if (Contains(text, TplSessionAborted) || Contains(text, TplSessionKbdAbort)) {
+    EndSession(false);
+    return;
+  }
+  if (!Session.batchTransfersSeen) {
+    if (Contains(text, PfxSent)) {
+      TakePlainTransfer(text, TplSent, Direction::kOutbound, lineBuffer, date,
+                        time);
+      return;
+    }
+    if (Contains(text, PfxRecv)) {
+      TakePlainTransfer(text, TplRecv, Direction::kInbound, lineBuffer, date,
+                        time);
+      return;
+    }
+  }
+  if (!Session.plainTransfersSeen) {
+    if (Contains(text, PfxZSend)) {
+      StartBatch(text, TplZSend, Direction::kOutbound);
+      return;
+    }
+    if (Contains(text, PfxZRecv)) {
+      StartBatch(text, TplZRecv, Direction::kInbound);
+      return;
+    }
+  }
+  if (Session.batchPending) CompleteBatch(text, lineBuffer, date, time);
+}
+
+void CountSessionEnd(bool completed) {
+  if (CurrentStats == nullptr) return;
+  CurrentStats->sessions += 1;
+  if (!completed) CurrentStats->abortedSessions += 1;
+}
+
+void AddOnlineTime(const char* onlineText) {
+  if (CurrentStats == nullptr) return;
+  int64_t online = ClockSeconds(onlineText);
+  CurrentStats->onlineSeconds += online;
+  TotalOnlineTime += online;
+}
+
+void ReadBatchStart(std::string_view text, const char* format, char* nameOut,
+                    int64_t* sizeOut) {
+  int32_t number = 0;  // the number after the dash, not used
+  char path[kPathMax] = {};
+  *sizeOut = 0;
+  const ScanField fields[] = {ScanInt(&number), ScanText(path, sizeof path),
+                              ScanLong(sizeOut)};
+  // A name that the scan does not reach keeps the previous one.
+  if (ScanTemplate(text, format, fields, 3) >= 2) {
+    CopyFileName(path, nameOut, kFileNameMax);
+  }
+}

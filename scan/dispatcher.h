@@ -35,8 +35,14 @@ extern DispatchState Session;
 // Sum of all on-line seconds added to any record.
 extern int64_t TotalOnlineTime;
 
-// Clears the session state and TotalOnlineTime.
+// Clears the session state and TotalOnlineTime, and takes the slot texts
+// anew (PrepareDispatchTexts).
 void ResetDispatcher();
+
+// Takes the texts of the template table that the dispatcher searches for.
+// The table is read-only from the log pass on, so this runs once, at the
+// start of ScanLog; a test that changes a slot calls it before dispatching.
+void PrepareDispatchTexts();
 
 // Handles one timed line: text is the line from column 10 on, line end
 // included, already cut at its first NUL.

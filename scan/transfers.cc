@@ -1,6 +1,108 @@
-// STUB
+// Recording of file transfers: the category of a file by its name, the
+// address statistics, the files-list totals and rows, and the hand-over to
+// the personal statistics files.
 #include "scan/transfers.h"
-FileCategory CategoryOfFile(char*) { return 'F'; }
-void RecordPlainTransfer(std::string_view, const char*, char*, Direction, const char*, const char*, const char*) {}
-void RecordBatchTransfer(std::string_view, const char*, char*, Direction, const char*, const char*, int64_t, const char*, const char*) {}
-void RecordTransfer(char*, const char*, const char*, const char*, Direction, char*, int64_t, int32_t) {}
+
+#include <cinttypes>
+#include <cstdio>
+#include <cstring>
+
+#include "driver/run_settings.h"
+#include "platform/platform.h"
+#include "reports/format.h"
+#include "reports/personal_files.h"
+#include "scan/dispatcher.h"
+#include "scan/log_pass.h"
+#include "stats/addr_stats.h"
+#include "templates/template_scan.h"
+
+namespace {
+
+bool InFilter(FileCategory category) {
+  return category != '\0' && std::strchr(FileTypeFilter, category) != nullptr;
+}
+
+// The extension of exactly three characters after the first dot.
+FileCategory CategoryOfExtension(const char* ext) {
+  if (std::strcmp(ext, "REQ") == 0) return 'R';
+  if (std::strcmp(ext, "TIC") == 0) return 'T';
+  if (std::strcmp(ext, "PKT") == 0) return 'N';
+  if (ext[1] == 'U' && ext[2] == 'T') return 'N';
+  static constexpr char kMailDays[][3] = {"MO", "TU", "WE", "TH",
+                                          "FR", "SA", "SU"};
+  for (const char* day : kMailDays) {
+    if (ext[0] == day[0] && ext[1] == day[1]) return 'A';
+  }
+  return 'F';
+}
+
+void WriteFilesListRow(char* lineBuffer, const char* date, const char* time,
+                       const char* address, Direction direction,
+                       const char* name, int64_t size, int32_t cps) {
+  char sizeText[kSizeTextMax];
+  FormatSize(sizeText, static_cast<uint64_t>(size));
+  // "%s %s %20s %s %12s % 10s % 5d\n": the blank flag has no effect on a
+  // text, so the size column is written "%10s".
+  std::snprintf(lineBuffer, kLineBufferSize, "%s %s %20s %s %12s %10s % 5d\n",
+                date, time, address,
+                direction == Direction::kInbound ? "=>" : "<=", name, sizeText,
+                cps);
+  PlatWrite(FilesListStream, lineBuffer);
+}
+
+}  // namespace
+
+FileCategory CategoryOfFile(char* name) {
+  for (char* c = name; *c != '\0'; ++c) {
+    if (*c >= 'a' && *c <= 'z') *c = static_cast<char>(*c - 'a' + 'A');
+  }
+  const char* dot = std::strchr(name, '.');
+  if (dot == nullptr || std::strlen(dot + 1) != 3) return 'F';
+  return CategoryOfExtension(dot + 1);
+}
+
+void RecordPlainTransfer(std::string_view text, const char* format,
+                         char* lineBuffer, Direction direction,
+                         const char* address, const char* date,
+                         const char* time) {
+  // Fields the scan doesn't reach: an empty name, size and CPS 0. A longer
+  // name is cut to 15 characters.
+  char name[kFileNameMax] = {};
+  int64_t size = 0;
+  int32_t cps = 0;
+  const ScanField fields[] = {ScanText(name, sizeof name), ScanLong(&size),
+                              ScanInt(&cps)};
+  ScanTemplate(text, format, fields, 3);
+  RecordTransfer(lineBuffer, date, time, address, direction, name, size, cps);
+}
+
+void RecordBatchTransfer(std::string_view text, const char* format,
+                         char* lineBuffer, Direction direction,
+                         const char* address, const char* name, int64_t size,
+                         const char* date, const char* time) {
+  int32_t cps = 0;  // 0 when the scan doesn't reach it
+  const ScanField fields[] = {ScanInt(&cps)};
+  ScanTemplate(text, format, fields, 1);
+  char upperName[kFileNameMax] = {};
+  std::strncpy(upperName, name, sizeof upperName - 1);
+  RecordTransfer(lineBuffer, date, time, address, direction, upperName, size,
+                 cps);
+}
+
+void RecordTransfer(char* lineBuffer, const char* date, const char* time,
+                    const char* address, Direction direction, char* name,
+                    int64_t size, int32_t cps) {
+  FileCategory category = CategoryOfFile(name);
+  if (StatisticsWanted()) AddTransfer(direction, category, size, cps);
+  if (InFilter(category)) {
+    AddToCell(direction == Direction::kInbound ? &FileTotals.inbound
+                                               : &FileTotals.outbound,
+              size, cps);
+    if (FilesListStream != nullptr) {
+      WriteFilesListRow(lineBuffer, date, time, address, direction, name, size,
+                        cps);
+    }
+  }
+  WritePersonalRow(date, time, address, direction, name, size, cps, category,
+                   lineBuffer);
+}

@@ -1,0 +1,146 @@
+// Tests of the transfer records: the category of a file name, the files-list
+// row, and where the filter lets a transfer be counted.
+#include "scan/transfers.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "driver/run.h"
+#include "driver/run_settings.h"
+#include "platform/platform.h"
+#include "scan/dispatcher.h"
+#include "scan/log_pass.h"
+#include "stats/addr_stats.h"
+#include "tests/test_util.h"
+
+namespace {
+
+TEST(CategoryOfFile, ClassifiesByTheExtensionAfterTheFirstDot) {
+  const struct {
+    const char* name;
+    const char* upper;
+    FileCategory category;
+  } cases[] = {
+      {"readme.txt", "README.TXT", 'F'},
+      {"0001ABCD.MO0", "0001ABCD.MO0", 'A'},
+      {"0001ABCD.SU9", "0001ABCD.SU9", 'A'},
+      {"X.FRZ", "X.FRZ", 'A'},
+      {"X.MON", "X.MON", 'A'},
+      {"x.tu1", "X.TU1", 'A'},
+      {"X.WE0", "X.WE0", 'A'},
+      {"X.TH0", "X.TH0", 'A'},
+      {"X.SA0", "X.SA0", 'A'},
+      {"12AB34CD.PKT", "12AB34CD.PKT", 'N'},
+      {"12AB34CD.OUT", "12AB34CD.OUT", 'N'},
+      {"X.HUT", "X.HUT", 'N'},
+      {"X.UT", "X.UT", 'F'},  // two-character extension
+      {"FILES.REQ", "FILES.REQ", 'R'},
+      {"files.req", "FILES.REQ", 'R'},
+      {"x.tic", "X.TIC", 'T'},
+      {"ARCHIVE.TAR.GZ", "ARCHIVE.TAR.GZ", 'F'},
+      {"NODOT", "NODOT", 'F'},
+      {"X.REQX", "X.REQX", 'F'},
+      {"X.MX0", "X.MX0", 'F'},
+      {"", "", 'F'},
+      {"\xe4.pkt", "\xe4.PKT", 'N'},  // only a to z change
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    char name[kFileNameMax];
+    std::strcpy(name, c.name);
+    EXPECT_EQ(CategoryOfFile(name), c.category);
+    EXPECT_STREQ(name, c.upper);
+  }
+}
+
+class RecordTransferTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetRunState();
+    FilesListStream = PlatCreateText("files.txt");
+  }
+  void TearDown() override {
+    PlatClose(SummaryStream);
+    PlatClose(FilesListStream);
+    SummaryStream = nullptr;
+    FilesListStream = nullptr;
+    ReleaseAddrStats();
+  }
+  // Closes the files list and gives its bytes.
+  std::string FilesList() {
+    PlatClose(FilesListStream);
+    FilesListStream = nullptr;
+    return ReadFile("files.txt");
+  }
+  void Record(const char* address, Direction direction, const char* name,
+              int64_t size, int32_t cps) {
+    char text[kFileNameMax];
+    std::strcpy(text, name);
+    RecordTransfer(ReportLine, "05 Mar", "12:34:56", address, direction, text,
+                   size, cps);
+  }
+  ScopedTempDir dir_;
+};
+
+TEST_F(RecordTransferTest, WritesTheFilesListRow) {
+  Record("2:50/1", Direction::kInbound, "file.zip", 1234, 1234);
+  Record("2:5020/1042.7", Direction::kOutbound, "x.pkt", 0, 0);
+  EXPECT_EQ(FilesList(),
+            "05 Mar 12:34:56               2:50/1 =>     FILE.ZIP      "
+            "1.21K  1234\r\n"
+            "05 Mar 12:34:56        2:5020/1042.7 <=        X.PKT          "
+            "0     0\r\n");
+  EXPECT_EQ(FileTotals.inbound.files, 1);
+  EXPECT_EQ(FileTotals.inbound.bytes, 1234);
+  EXPECT_EQ(FileTotals.inbound.seconds, 1.0);
+  EXPECT_EQ(FileTotals.outbound.files, 1);
+  EXPECT_EQ(FileTotals.outbound.seconds, 0.0);
+}
+
+TEST_F(RecordTransferTest, FilterDecidesListAndTotalsOnly) {
+  SummaryStream = PlatCreateText("summary.txt");
+  std::strcpy(FileTypeFilter, "NA");
+  FindOrInsertAddress("2:50/1");
+  Record("2:50/1", Direction::kInbound, "x.tic", 100, 10);
+  Record("2:50/1", Direction::kInbound, "x.pkt", 200, 10);
+  EXPECT_EQ(FilesList(),
+            "05 Mar 12:34:56               2:50/1 =>        X.PKT        "
+            "200    10\r\n");
+  EXPECT_EQ(FileTotals.inbound.files, 1);
+  EXPECT_EQ(FileTotals.inbound.bytes, 200);
+  const TrafficCell& tic =
+      CurrentStats->traffic[TrafficCellIndex('T', Direction::kInbound)];
+  EXPECT_EQ(tic.files, 1);
+  EXPECT_EQ(tic.bytes, 100);
+}
+
+TEST_F(RecordTransferTest, EmptyFilterListsAndTotalsNothing) {
+  SummaryStream = PlatCreateText("summary.txt");
+  FileTypeFilter[0] = '\0';
+  FindOrInsertAddress("2:50/1");
+  Record("2:50/1", Direction::kOutbound, "x.pkt", 200, 10);
+  EXPECT_EQ(FilesList(), "");
+  EXPECT_EQ(FileTotals.outbound.files, 0);
+  EXPECT_EQ(
+      CurrentStats->traffic[TrafficCellIndex('N', Direction::kOutbound)].files,
+      1);
+}
+
+TEST_F(RecordTransferTest, PlainAndBatchLinesScanTheirValues) {
+  RecordPlainTransfer("Recv: readme.txt (2048), CPS: 1024", "Recv: %s (%ld), CPS: %d",
+                      ReportLine, Direction::kInbound, "2:50/1", "05 Mar",
+                      "12:34:56");
+  // A completion line that does not scan: CPS 0.
+  RecordBatchTransfer("Sending completed", "Sending completed, average CPS: %d",
+                      ReportLine, Direction::kOutbound, "2:50/1", "a.req", 5,
+                      "05 Mar", "12:34:56");
+  EXPECT_EQ(FilesList(),
+            "05 Mar 12:34:56               2:50/1 =>   README.TXT      "
+            "2.00K  1024\r\n"
+            "05 Mar 12:34:56               2:50/1 <=        A.REQ          "
+            "5     0\r\n");
+}
+
+}  // namespace
