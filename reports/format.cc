@@ -103,11 +103,39 @@ void FormatFixed(double value, int decimals, char* out, size_t capacity) {
   CopyCut(text, used, out, capacity);
 }
 
+namespace {
+
+// Below 2^53 a count is exact in a double, and so is its quotient by 1024
+// or 2^20; the half-up rounding of that exact value is then done in
+// integers, digit for digit the text FormatFixed gives, without its cost:
+// FormatSize runs once for every row of the files list.
+constexpr uint64_t kExactCountMax = uint64_t{1} << 53;
+
+// Writes value / 10^decimals with decimals digits after the point; 0 writes
+// the plain number ("%" PRIu64).
+void PutDecimal(uint64_t value, int decimals, char* out) {
+  char digits[kSizeTextMax];
+  size_t used = 0;
+  for (int i = 0; i < decimals; ++i) {
+    digits[used++] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  }
+  if (decimals > 0) digits[used++] = '.';
+  do {
+    digits[used++] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  } while (value != 0);
+  for (size_t at = 0; at < used; ++at) out[at] = digits[used - 1 - at];
+  out[used] = '\0';
+}
+
+}  // namespace
+
 char* FormatSize(char* out, uint64_t count) {
   constexpr uint64_t kKilo = 1024;
   constexpr uint64_t kMega = 1024 * 1024;
   if (count < kKilo) {
-    std::snprintf(out, kSizeTextMax, "%" PRIu64, count);
+    PutDecimal(count, 0, out);  // "%" PRIu64
     return out;
   }
   // K band: the limits 10 and 100 belong to the upper band; M band: they
@@ -120,11 +148,21 @@ char* FormatSize(char* out, uint64_t count) {
   else
     decimals = value <= 10 ? 2 : value <= 100 ? 1 : 0;
   // "%.2f", "%.1f" or the truncated "%d", then "K" or "M".
-  if (decimals > 0)
+  if (count < kExactCountMax) {
+    int shift = kilo ? 10 : 20;
+    uint64_t scaled = count >> shift;
+    if (decimals > 0) {
+      // With decimals the count is below 101 * 2^20: no overflow.
+      uint64_t scale = decimals == 2 ? 100 : 10;
+      scaled = (count * scale + (uint64_t{1} << (shift - 1))) >> shift;
+    }
+    PutDecimal(scaled, decimals, out);
+  } else if (decimals > 0) {
     FormatFixed(value, decimals, out, kSizeTextMax - 1);
-  else
+  } else {
     std::snprintf(out, kSizeTextMax - 1, "%" PRIu64,
                   static_cast<uint64_t>(value));
+  }
   std::strcat(out, kilo ? "K" : "M");
   return out;
 }

@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "platform/platform.h"
 #include "tests/test_util.h"
@@ -107,6 +108,43 @@ TEST(FormatSize, Table) {
     EXPECT_EQ(FormatSize(out, c.count), out);
     EXPECT_STREQ(out, c.text);
   }
+}
+
+// The sizes of the K and M bands are the quotients by 1024 and 2^20 with
+// FormatFixed's decimals (or truncated), wherever a count lies: every count
+// below 2^20 (the whole K band), each power of two to 2^60 with its
+// neighbours, and a sweep through the M band.
+TEST(FormatSize, EqualsFixedDecimalsOfTheQuotient) {
+  auto expected = [](uint64_t count) {
+    if (count < 1024) return std::to_string(count);
+    bool kilo = count < 1024 * 1024;
+    double value = static_cast<double>(count) / (kilo ? 1024 : 1024 * 1024);
+    int decimals = kilo ? (value < 10 ? 2 : value < 100 ? 1 : 0)
+                        : (value <= 10 ? 2 : value <= 100 ? 1 : 0);
+    std::string text = decimals > 0
+                           ? Fixed(value, decimals, kSizeTextMax)
+                           : std::to_string(static_cast<uint64_t>(value));
+    return text + (kilo ? "K" : "M");
+  };
+  std::vector<uint64_t> counts;
+  for (uint64_t count = 0; count < (uint64_t{1} << 20); ++count)
+    counts.push_back(count);
+  for (int bit = 22; bit <= 60; ++bit) {
+    for (uint64_t near = 0; near < 300; ++near) {
+      counts.push_back((uint64_t{1} << bit) + near);
+      counts.push_back((uint64_t{1} << bit) - near);
+    }
+  }
+  for (uint64_t count = 1; count < 200 * 1024 * 1024; count = count * 5 / 4 + 1)
+    counts.push_back(count * 10 + 5);
+  int mismatches = 0;
+  for (uint64_t count : counts) {
+    char out[kSizeTextMax];
+    FormatSize(out, count);
+    if (out != expected(count) && ++mismatches <= 5)
+      ADD_FAILURE() << count << ": " << out << " vs " << expected(count);
+  }
+  EXPECT_EQ(mismatches, 0);
 }
 
 std::string CategoriesLine(const char* letters) {

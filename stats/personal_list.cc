@@ -81,6 +81,8 @@ void LoadPersonalList() {
 }
 
 PersonalEntry* FindPersonalEntry(const char* address) {
+  // Asked once for every transfer: without a list, skip parsing the address.
+  if (PersonalList == nullptr) return nullptr;
   AddressKey key = ParseAddressKey(address);
   for (PersonalEntry* entry = PersonalList; entry != nullptr;
        entry = entry->next) {
