@@ -127,15 +127,8 @@ bool OpenStreams() {
     ReportCantOpen(InputPath);
     return false;
   }
-  // Every report is checked before any is emptied: when one of them can't
-  // be written, the older reports of the others keep their bytes (new ones
-  // before it are left empty).
-  for (const std::string* path : {&FilesListPath, &SummaryPath, &InfoPath}) {
-    if (!path->empty() && !PlatCanCreateText(path->c_str())) {
-      ReportCantOpen(*path);
-      return false;
-    }
-  }
+  // Reports are created (emptied) as they are opened, in this order; when
+  // one fails, those before it stay empty, as a rerun would make them anew.
   return CreateReport(FilesListPath, &FilesListStream) &&
          CreateReport(SummaryPath, &SummaryStream) &&
          CreateReport(InfoPath, &InfoStream);

@@ -20,11 +20,6 @@ PlatFile* PlatCreateText(const char* path);
 // Creates a new DOS text file for writing; fails when any file, directory or
 // link of that name exists (never follows a link).
 PlatFile* PlatCreateTextExclusive(const char* path);
-// Whether a text file can be created at path: an existing file is opened
-// for writing without being emptied, a missing one is created empty, and
-// either is closed again. Lets a caller check several files before it
-// empties any of them. Not counted by PlatFailNthOperation.
-bool PlatCanCreateText(const char* path);
 // Opens an existing DOS text file for appending at its end.
 PlatFile* PlatAppendText(const char* path);
 // Opens an existing DOS text file for reading and writing, at its start,

@@ -139,16 +139,6 @@ PlatFile* PlatCreateTextExclusive(const char* path) {
                 FileKind::kTextWrite);
 }
 
-bool PlatCanCreateText(const char* path) {
-  int fd;
-  do {
-    // Opening a directory for writing fails with EISDIR.
-    fd = ::open(path, O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return false;
-  ::close(fd);
-  return true;
-}
 
 PlatFile* PlatAppendText(const char* path) {
   return OpenFd(path, O_WRONLY | O_APPEND | O_NOFOLLOW, FileKind::kTextWrite);
