@@ -3,9 +3,8 @@
 // the personal statistics files.
 #include "scan/transfers.h"
 
-#include <cinttypes>
-#include <cstdio>
 #include <cstring>
+#include <string_view>
 
 #include "driver/run_settings.h"
 #include "platform/platform.h"
@@ -17,6 +16,8 @@
 #include "templates/template_scan.h"
 
 namespace {
+
+constexpr size_t kNumberTextMax = 24;  // a sign and 20 digits, and room
 
 bool InFilter(FileCategory category) {
   return category != '\0' && std::strchr(FileTypeFilter, category) != nullptr;
@@ -36,18 +37,66 @@ FileCategory CategoryOfExtension(const char* ext) {
   return 'F';
 }
 
+// Writes a report line into a buffer as snprintf would, by hand: what does
+// not fit before the last byte is cut, and the text is always terminated.
+struct RowWriter {
+  char* at;
+  char* last;  // the byte kept for the terminator
+
+  void Put(char c) {
+    if (at < last) *at++ = c;
+  }
+  // text right-aligned in width columns, as "%*s" does: a longer text is
+  // written whole.
+  void PutRight(std::string_view text, size_t width) {
+    for (size_t pad = text.size(); pad < width; ++pad) Put(' ');
+    for (char c : text) Put(c);
+  }
+  // number as "% *d" does: a blank before a number that is not negative,
+  // the whole right-aligned in width columns.
+  void PutSignedRight(int64_t number, size_t width) {
+    char digits[kNumberTextMax];
+    size_t used = kNumberTextMax;
+    uint64_t magnitude = number < 0 ? 0 - static_cast<uint64_t>(number)
+                                    : static_cast<uint64_t>(number);
+    do {
+      digits[--used] = static_cast<char>('0' + magnitude % 10);
+      magnitude /= 10;
+    } while (magnitude != 0);
+    digits[--used] = number < 0 ? '-' : ' ';
+    PutRight(std::string_view(digits + used, kNumberTextMax - used), width);
+  }
+  size_t Finish(char* start) {
+    *at = '\0';
+    return static_cast<size_t>(at - start);
+  }
+};
+
+// "%s %s %20s %s %12s % 10s % 5d\n": the blank flag has no effect on a
+// text, so the size column is "%10s". Written by hand rather than through
+// snprintf: this row is the commonest line the tool writes.
 void WriteFilesListRow(char* lineBuffer, const char* date, const char* time,
                        const char* address, Direction direction,
                        const char* name, int64_t size, int32_t cps) {
   char sizeText[kSizeTextMax];
   FormatSize(sizeText, static_cast<uint64_t>(size));
-  // "%s %s %20s %s %12s % 10s % 5d\n": the blank flag has no effect on a
-  // text, so the size column is written "%10s".
-  std::snprintf(lineBuffer, kLineBufferSize, "%s %s %20s %s %12s %10s % 5d\n",
-                date, time, address,
-                direction == Direction::kInbound ? "=>" : "<=", name, sizeText,
-                cps);
-  PlatWrite(FilesListStream, lineBuffer);
+  RowWriter row{lineBuffer, lineBuffer + kLineBufferSize - 1};
+  row.PutRight(date, 0);
+  row.Put(' ');
+  row.PutRight(time, 0);
+  row.Put(' ');
+  row.PutRight(address, 20);
+  row.Put(' ');
+  row.PutRight(direction == Direction::kInbound ? "=>" : "<=", 0);
+  row.Put(' ');
+  row.PutRight(name, 12);
+  row.Put(' ');
+  row.PutRight(sizeText, 10);
+  row.Put(' ');
+  row.PutSignedRight(cps, 5);
+  row.Put('\n');
+  size_t length = row.Finish(lineBuffer);
+  PlatWrite(FilesListStream, std::string_view(lineBuffer, length));
 }
 
 }  // namespace
