@@ -28,11 +28,15 @@ int FuzzRun(const uint8_t* data, size_t size) {
   FuzzCheck(result.status == kExitOk, "the run did not go through");
   FuzzCheck(result.console.find("\nAll done!\n") != std::string::npos,
             "no \"All done!\"");
-  FuzzCheck(result.console.find("Can't") == std::string::npos,
+  // At the start of a line: an address from the log, shown as progress,
+  // may hold any text but white space.
+  FuzzCheck(result.console.find("\nCan't ") == std::string::npos,
             "a file could not be opened");
   // The report streams and every personal file are closed and renamed.
   for (const std::string& name : ListDir(".")) {
     FuzzCheck(name.compare(0, 3, "_ta") != 0, "a temporary file was left");
   }
+  // Only the first entry of an address ever gets a file.
+  FuzzCheck(!FileExists("second.txt"), "a later entry of an address got a file");
   return 0;
 }

@@ -113,8 +113,9 @@ const std::string kLineCounter = "\nProcessing log...\nLine:         ";
 
 // One case: files laid out before the run (a trailing "/" makes a folder),
 // the arguments, what the console must hold, which files must and must not
-// exist afterwards and which of the laid-out files the run replaces. Every
-// other laid-out file must be byte for byte as it was.
+// exist afterwards and which of the laid-out files the run replaces (or,
+// when a report can't be opened, empties). Every other laid-out file must be
+// byte for byte as it was.
 struct HostileCase {
   const char* name;
   std::vector<std::pair<std::string, std::string>> files;
@@ -142,10 +143,12 @@ std::vector<HostileCase> HostileCases() {
       "/p:list.txt"};
   const std::string allDone = "\nAll done!\n";
   return {
-      {"binary garbage: read through, nothing recognised",
-       {{"log.txt", Garbage(256 * 1024)}, {"list.txt", kAddressList}},
+      {"binary garbage: read through, nothing recognised, so the personal "
+       "file of the listed address is left as it was",
+       {{"log.txt", Garbage(256 * 1024)}, {"list.txt", kAddressList},
+        {"hub.txt", kOldReport}},
        allReports, kExitOk, "", {kLineCounter, allDone},
-       {"files.txt", "summary.txt", "info.txt"}, {"hub.txt"}, {}, ""},
+       {"files.txt", "summary.txt", "info.txt"}, {}, {}, ""},
       {"NUL bytes end the text of a line, the rest of the line is ignored",
        {{"log.txt", nulLog}, {"list.txt", kAddressList}}, allReports,
        kExitOk, "", {allDone},
@@ -170,12 +173,13 @@ std::vector<HostileCase> HostileCases() {
        {{"logdir/", ""}}, {"logdir", "/o:files.txt", "/s:summary.txt"},
        kExitCantOpen, "Can't open logdir\n", {}, {},
        {"files.txt", "summary.txt"}, {}, ""},
-      {"a folder as a report: the reports opened before it keep their bytes",
+      {"a folder as a report: the folder is untouched, no later report is "
+       "created, the one opened before it is empty",
        {{"log.txt", kSession}, {"files.txt", kOldReport},
         {"summary.txt/", ""}, {"summary.txt/keep.txt", kOldReport}},
        {"log.txt", "/o:files.txt", "/s:summary.txt", "/i:info.txt"},
-       kExitCantOpen, "Can't open summary.txt\n", {}, {}, {"info.txt"}, {},
-       ""},
+       kExitCantOpen, "Can't open summary.txt\n", {}, {}, {"info.txt"},
+       {"files.txt"}, ""},
       {"a folder as the language file: built-in templates, the run goes on",
        {{"log.txt", kSession}, {"lng/", ""}},
        {"log.txt", "/l:lng", "/o:files.txt"}, kExitOk, "",
@@ -187,11 +191,13 @@ std::vector<HostileCase> HostileCases() {
        {"\nLoading address list...\nCan't open list\n\nProcessing log...",
         allDone},
        {}, {"hub.txt"}, {}, ""},
-      {"an unwritable report path: the earlier reports keep their bytes",
+      {"an unwritable report path: the log is untouched, the reports opened "
+       "before it are empty",
        {{"log.txt", kSession}, {"files.txt", kOldReport},
         {"summary.txt", kOldReport}},
        {"log.txt", "/o:files.txt", "/s:summary.txt", "/i:log.txt/info.txt"},
-       kExitCantOpen, "Can't open log.txt/info.txt\n", {}, {}, {}, {}, ""},
+       kExitCantOpen, "Can't open log.txt/info.txt\n", {}, {}, {},
+       {"files.txt", "summary.txt"}, ""},
       {"a report in a missing folder",
        {{"log.txt", kSession}},
        {"log.txt", "/i:nodir/info.txt", "/o:files.txt"}, kExitCantOpen,
@@ -250,7 +256,11 @@ TEST(HostileInput, Table) {
       }
       bool isReplaced = std::find(row.replaced.begin(), row.replaced.end(),
                                   name) != row.replaced.end();
-      if (isReplaced) {
+      if (isReplaced && row.status == kExitCantOpen) {
+        // Reports are emptied as they are opened, in the order files list,
+        // summary, info; a failure stops the run before any is written.
+        EXPECT_EQ(ReadFile(name), "") << name;
+      } else if (isReplaced) {
         EXPECT_NE(ReadFile(name), bytes) << name;
       } else {
         EXPECT_EQ(ReadFile(name), bytes) << name;
