@@ -10,7 +10,7 @@ set -euo pipefail
 
 BUILD=${1:-build}
 ROUNDS=${ROUNDS:-5}
-SIZES=${SIZES:-"100M 1G"}
+SIZES=${SIZES-"100M 1G"}
 LANGS=${LANGS:-"en de"}
 SEED=${SEED:-1}
 CALLGRIND_SIZE=${CALLGRIND_SIZE-10M}
