@@ -189,8 +189,10 @@ void CountSessionEnd(bool completed) {
 void AddOnlineTime(const char* onlineText) {
   if (CurrentStats == nullptr) return;
   int64_t online = ClockSeconds(onlineText);
-  CurrentStats->onlineSeconds += online;
-  TotalOnlineTime += online;
+  // Hostile hour counts could pass the 64-bit range over many lines; the
+  // sums wrap like byte sums instead of overflowing.
+  CurrentStats->onlineSeconds = AddBytes(CurrentStats->onlineSeconds, online);
+  TotalOnlineTime = AddBytes(TotalOnlineTime, online);
 }
 
 void ReadBatchStart(std::string_view text, const char* format, char* nameOut,
