@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -40,6 +41,9 @@ bool PlatClose(PlatFile* file);
 
 // Writes the bytes, each "\n" as CR LF.
 void PlatWrite(PlatFile* file, std::string_view text);
+// Writes a line: text ends in "\n" and holds no other, so only its end is
+// translated. A text of any other form is written as PlatWrite would.
+void PlatWriteLine(PlatFile* file, std::string_view text);
 // Writes the bytes as they are, without line-end translation.
 void PlatWriteRaw(PlatFile* file, const void* data, size_t size);
 // Flushes and sets the stream back to its start, so that the next write
@@ -60,6 +64,11 @@ constexpr size_t kLinePieceMax = 4080;
 // the data ended without a line end. The view stays valid until the next call
 // on the same file. False at the end of the data or on a read error.
 bool PlatReadLinePiece(PlatFile* file, std::string_view* piece);
+// The same, and *text is the piece cut at its first NUL byte (the whole
+// piece when it holds none), as a C string would end. The reader keeps the
+// place of the next NUL of its buffer, so no piece is searched for one.
+bool PlatReadLineText(PlatFile* file, std::string_view* piece,
+                      std::string_view* text);
 
 // --- Raw reading. ---
 
@@ -88,9 +97,30 @@ bool PlatRename(const char* from, const char* to);
 
 // --- Console (standard output). ---
 
+// The console buffer, visible so that the append of PlatConsoleWrite is
+// inline: the log pass writes its line counter once for every line. room is
+// 0 while the output is captured, so every text takes the slow path then.
+struct PlatConsoleBuffer {
+  char* data;
+  size_t used;
+  size_t room;  // bytes free after used
+};
+extern PlatConsoleBuffer PlatConsole;
+// Flushes the buffer or appends to the capture, then takes text.
+void PlatConsoleWriteSlow(std::string_view text);
+
 // Writes to standard output, buffered. Texts use "\n"; the console writes the
 // platform's own line end.
-void PlatConsoleWrite(std::string_view text);
+inline void PlatConsoleWrite(std::string_view text) {
+  if (text.size() <= PlatConsole.room) {
+    std::memcpy(PlatConsole.data + PlatConsole.used, text.data(),
+                text.size());
+    PlatConsole.used += text.size();
+    PlatConsole.room -= text.size();
+    return;
+  }
+  PlatConsoleWriteSlow(text);
+}
 // printf-style output to the console; output beyond 4096 bytes is cut.
 void PlatConsolePrintf(const char* format, ...)
     __attribute__((format(printf, 1, 2)));

@@ -17,6 +17,9 @@
 namespace {
 
 constexpr size_t kWriteBufferSize = 64 * 1024;
+// The console gets 16 bytes of line counter for every log line.
+constexpr size_t kConsoleBufferSize = 128 * 1024;
+constexpr size_t kNoNul = static_cast<size_t>(-1);
 // Large blocks keep the log pass at the speed of the disk; the buffer must
 // hold at least one piece and the byte after it.
 constexpr size_t kReadBufferSize = 256 * 1024;
@@ -56,7 +59,9 @@ struct PlatFile {
   bool failed = false;             // a write failed; reported by PlatClose
   std::vector<char> buffer;        // pending output, or read-ahead
   size_t begin = 0;                // read: first unread byte in buffer
-  size_t end = 0;                  // read: end of valid bytes in buffer
+  size_t end = 0;                  // end of valid (read) or pending (write)
+                                   // bytes in buffer
+  size_t nulAt = kNoNul;           // read: first NUL in begin..end, if any
   bool dataEnded = false;          // read: end of file, error or Ctrl-Z seen
 };
 
@@ -78,26 +83,34 @@ PlatFile* OpenFd(const char* path, int flags, FileKind kind) {
   PlatFile* file = new PlatFile;
   file->fd = fd;
   file->kind = kind;
-  if (kind == FileKind::kTextWrite) file->buffer.reserve(kWriteBufferSize);
+  if (kind == FileKind::kTextWrite) file->buffer.resize(kWriteBufferSize);
   if (kind == FileKind::kTextRead) file->buffer.resize(kReadBufferSize);
   return file;
 }
 
 bool Flush(PlatFile* file) {
-  if (file->kind != FileKind::kTextWrite || file->buffer.empty()) return true;
-  if (!WriteAll(file->fd, file->buffer.data(), file->buffer.size()))
-    file->failed = true;
-  file->buffer.clear();
+  if (file->kind != FileKind::kTextWrite || file->end == 0) return true;
+  if (!WriteAll(file->fd, file->buffer.data(), file->end)) file->failed = true;
+  file->end = 0;
   return !file->failed;
 }
 
 void Append(PlatFile* file, const char* data, size_t size) {
-  if (file->buffer.size() + size > kWriteBufferSize) Flush(file);
+  if (file->end + size > kWriteBufferSize) Flush(file);
   if (size >= kWriteBufferSize) {
     if (!WriteAll(file->fd, data, size)) file->failed = true;
     return;
   }
-  file->buffer.insert(file->buffer.end(), data, data + size);
+  std::memcpy(file->buffer.data() + file->end, data, size);
+  file->end += size;
+}
+
+// The first NUL in buffer[from, end), or kNoNul.
+size_t FindNul(const PlatFile* file, size_t from) {
+  const char* data = file->buffer.data();
+  const void* nul = std::memchr(data + from, '\0', file->end - from);
+  return nul == nullptr ? kNoNul : static_cast<size_t>(
+                                       static_cast<const char*>(nul) - data);
 }
 
 // Refills the read buffer so that at least kLinePieceMax + 1 bytes are
@@ -108,6 +121,7 @@ void Fill(PlatFile* file) {
   if (file->begin > 0) {
     std::memmove(data, data + file->begin, file->end - file->begin);
     file->end -= file->begin;
+    if (file->nulAt != kNoNul) file->nulAt -= file->begin;
     file->begin = 0;
   }
   while (!file->dataEnded && file->end <= kLinePieceMax) {
@@ -119,12 +133,14 @@ void Fill(PlatFile* file) {
     }
     const char* stop = static_cast<const char*>(
         std::memchr(data + file->end, kCtrlZ, static_cast<size_t>(n)));
+    size_t added = file->end;
     if (stop != nullptr) {
       file->end = static_cast<size_t>(stop - data);
       file->dataEnded = true;
     } else {
       file->end += static_cast<size_t>(n);
     }
+    if (file->nulAt == kNoNul) file->nulAt = FindNul(file, added);
   }
 }
 
@@ -180,6 +196,25 @@ void PlatWrite(PlatFile* file, std::string_view text) {
   }
 }
 
+void PlatWriteLine(PlatFile* file, std::string_view text) {
+  size_t body = text.size() - 1;
+  if (text.empty() || text[body] != '\n' ||
+      std::memchr(text.data(), '\n', body) != nullptr) {
+    PlatWrite(file, text);
+    return;
+  }
+  if (file->end + body + 2 > kWriteBufferSize) {
+    Append(file, text.data(), body);
+    Append(file, "\r\n", 2);
+    return;
+  }
+  char* at = file->buffer.data() + file->end;
+  std::memcpy(at, text.data(), body);
+  at[body] = '\r';
+  at[body + 1] = '\n';
+  file->end += body + 2;
+}
+
 void PlatWriteRaw(PlatFile* file, const void* data, size_t size) {
   Append(file, static_cast<const char*>(data), size);
 }
@@ -192,7 +227,8 @@ bool PlatSeekEnd(PlatFile* file) {
   return Flush(file) && ::lseek(file->fd, 0, SEEK_END) >= 0;
 }
 
-bool PlatReadLinePiece(PlatFile* file, std::string_view* piece) {
+bool PlatReadLineText(PlatFile* file, std::string_view* piece,
+                      std::string_view* text) {
   if (file->end - file->begin <= kLinePieceMax) Fill(file);
   char* start = file->buffer.data() + file->begin;
   size_t available = file->end - file->begin;
@@ -201,24 +237,35 @@ bool PlatReadLinePiece(PlatFile* file, std::string_view* piece) {
   // more is searched for the line end.
   size_t window = available < kLinePieceMax + 1 ? available : kLinePieceMax + 1;
   const char* lf = static_cast<const char*>(std::memchr(start, '\n', window));
-  if (lf != nullptr) {
-    size_t at = static_cast<size_t>(lf - start);
-    if (at > 0 && start[at - 1] == '\r') {
-      start[at - 1] = '\n';  // CR LF becomes one line end, in place
-      *piece = std::string_view(start, at);
-      file->begin += at + 1;
-      return true;
-    }
-    if (at + 1 <= kLinePieceMax) {
-      *piece = std::string_view(start, at + 1);
-      file->begin += at + 1;
-      return true;
-    }
+  size_t size;      // of the piece
+  size_t consumed;  // bytes of the buffer it takes
+  if (lf != nullptr && lf > start && lf[-1] == '\r') {
+    size = static_cast<size_t>(lf - start);
+    consumed = size + 1;
+    start[size - 1] = '\n';  // CR LF becomes one line end, in place
+  } else if (lf != nullptr && lf - start < static_cast<ptrdiff_t>(kLinePieceMax)) {
+    size = static_cast<size_t>(lf - start) + 1;
+    consumed = size;
+  } else {
+    size = available < kLinePieceMax ? available : kLinePieceMax;
+    consumed = size;
   }
-  size_t size = available < kLinePieceMax ? available : kLinePieceMax;
   *piece = std::string_view(start, size);
-  file->begin += size;
+  *text = *piece;
+  size_t nextBegin = file->begin + consumed;
+  if (file->nulAt < nextBegin) {
+    if (file->nulAt < file->begin + size) {
+      *text = piece->substr(0, file->nulAt - file->begin);
+    }
+    file->nulAt = FindNul(file, nextBegin);
+  }
+  file->begin = nextBegin;
   return true;
+}
+
+bool PlatReadLinePiece(PlatFile* file, std::string_view* piece) {
+  std::string_view text;
+  return PlatReadLineText(file, piece, &text);
 }
 
 size_t PlatRead(PlatFile* file, void* buffer, size_t size) {
@@ -281,29 +328,26 @@ bool PlatRename(const char* from, const char* to) {
 
 namespace {
 
-struct Console {
-  std::string* capture = nullptr;
-  char buffer[64 * 1024];
-  size_t used = 0;
-};
-Console TheConsole;
+char ConsoleData[kConsoleBufferSize];
+std::string* ConsoleCapture = nullptr;
 
 }  // namespace
 
-void PlatConsoleWrite(std::string_view text) {
-  if (TheConsole.capture != nullptr) {
-    TheConsole.capture->append(text);
+PlatConsoleBuffer PlatConsole = {ConsoleData, 0, kConsoleBufferSize};
+
+void PlatConsoleWriteSlow(std::string_view text) {
+  if (ConsoleCapture != nullptr) {
+    ConsoleCapture->append(text);
     return;
   }
-  if (TheConsole.used + text.size() > sizeof TheConsole.buffer) {
-    PlatConsoleFlush();
-    if (text.size() > sizeof TheConsole.buffer) {
-      WriteAll(STDOUT_FILENO, text.data(), text.size());
-      return;
-    }
+  PlatConsoleFlush();
+  if (text.size() > kConsoleBufferSize) {
+    WriteAll(STDOUT_FILENO, text.data(), text.size());
+    return;
   }
-  std::memcpy(TheConsole.buffer + TheConsole.used, text.data(), text.size());
-  TheConsole.used += text.size();
+  std::memcpy(ConsoleData, text.data(), text.size());
+  PlatConsole.used = text.size();
+  PlatConsole.room = kConsoleBufferSize - text.size();
 }
 
 void PlatConsolePrintf(const char* format, ...) {
@@ -319,13 +363,13 @@ void PlatConsolePrintf(const char* format, ...) {
 }
 
 void PlatConsoleFlush() {
-  if (TheConsole.used == 0) return;
-  WriteAll(STDOUT_FILENO, TheConsole.buffer, TheConsole.used);
-  TheConsole.used = 0;
+  if (PlatConsole.used != 0) WriteAll(STDOUT_FILENO, ConsoleData, PlatConsole.used);
+  PlatConsole.used = 0;
+  PlatConsole.room = ConsoleCapture == nullptr ? kConsoleBufferSize : 0;
 }
 
 bool PlatConsoleIsTerminal() {
-  return TheConsole.capture == nullptr && ::isatty(STDOUT_FILENO) == 1;
+  return ConsoleCapture == nullptr && ::isatty(STDOUT_FILENO) == 1;
 }
 
 int64_t PlatMilliseconds() {
@@ -336,7 +380,8 @@ int64_t PlatMilliseconds() {
 
 void PlatConsoleCapture(std::string* capture) {
   PlatConsoleFlush();
-  TheConsole.capture = capture;
+  ConsoleCapture = capture;
+  PlatConsole.room = capture == nullptr ? kConsoleBufferSize : 0;
 }
 
 void PlatFailNthOperation(int n) { FailCountdown = n; }

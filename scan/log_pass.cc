@@ -103,6 +103,7 @@ int64_t DaysFromCivil(int64_t year, int month, int64_t day) {
 struct PassState {
   int32_t currentYear = kYearNotSet;
   bool dateLineSeen = false;  // a date line since the last timed line
+  bool fullTime = false;      // currentTime holds eight characters
 };
 
 // FirstDay "dd/mm/yy" sets the date and year of the lines before the first
@@ -156,13 +157,25 @@ void TakeDateLine(std::string_view line, PassState* pass) {
 // line that short: a line end in the time would lengthen the period line
 // and overwrite the heading of the files list.
 void TakeTimedLine(std::string_view line, PassState* pass) {
-  std::string_view stamp = line.substr(0, kTimeColumns);
-  if (stamp.back() == '\n') stamp.remove_suffix(1);
-  if (!pass->dateLineSeen && std::string_view(ReportPeriod.currentTime) > stamp) {
-    AdvanceDate(ReportPeriod.currentDate, &pass->currentYear);
+  char* time = ReportPeriod.currentTime;
+  if (line.size() > kTimeColumns && pass->fullTime) {
+    // Both times have eight characters: one fixed-size comparison, which
+    // is the byte-wise one of the texts, and no copy of an equal time.
+    int order = std::memcmp(time, line.data(), kTimeColumns);
+    if (order > 0 && !pass->dateLineSeen) {
+      AdvanceDate(ReportPeriod.currentDate, &pass->currentYear);
+    }
+    if (order != 0) std::memcpy(time, line.data(), kTimeColumns);
+  } else {
+    std::string_view stamp = line.substr(0, kTimeColumns);
+    if (stamp.back() == '\n') stamp.remove_suffix(1);
+    if (!pass->dateLineSeen && std::string_view(time) > stamp) {
+      AdvanceDate(ReportPeriod.currentDate, &pass->currentYear);
+    }
+    CopyText(time, kTimeMax, stamp);
+    pass->fullTime = stamp.size() == kTimeColumns;
   }
   pass->dateLineSeen = false;
-  CopyText(ReportPeriod.currentTime, kTimeMax, stamp);
   if (!ReportPeriod.started) {
     std::memcpy(ReportPeriod.startDate, ReportPeriod.currentDate, kDateMax);
     std::memcpy(ReportPeriod.startTime, ReportPeriod.currentTime, kTimeMax);
@@ -196,7 +209,13 @@ void StartProgress(ProgressCounter* progress) {
 }
 
 void ShowProgress(ProgressCounter* progress) {
-  PlatConsoleWrite(LineCounterView(progress->counter));
+  std::string_view shown = LineCounterView(progress->counter);
+  // Up to eight digits the text has sixteen bytes; a size the compiler
+  // knows makes the copy into the console buffer two plain moves.
+  if (shown.size() == 2 * kLineCounterColumns) {
+    shown = std::string_view(shown.data(), 2 * kLineCounterColumns);
+  }
+  PlatConsoleWrite(shown);
   progress->shownLines = progress->lines;
 }
 
@@ -218,13 +237,6 @@ void CountLine(ProgressCounter* progress) {
 
 void FinishProgress(ProgressCounter* progress) {
   if (progress->shownLines != progress->lines) ShowProgress(progress);
-}
-
-// A line's text ends at its first NUL, as a C string would.
-std::string_view UpToNul(std::string_view piece) {
-  const void* nul = std::memchr(piece.data(), '\0', piece.size());
-  if (nul == nullptr) return piece;
-  return piece.substr(0, static_cast<const char*>(nul) - piece.data());
 }
 
 bool IsTimedLine(std::string_view line) {
@@ -252,6 +264,7 @@ void ResetLogPass() {
 
 void ScanLog() {
   PassState pass;
+  pass.fullTime = std::strlen(ReportPeriod.currentTime) == kTimeColumns;
   TakeFirstDay(&pass);
   PlatConsoleWrite("\nProcessing log...\n");
   PlatConsoleWrite("Line:         ");
@@ -262,8 +275,8 @@ void ScanLog() {
   ProgressCounter progress;
   StartProgress(&progress);
   std::string_view piece;
-  while (LogStream != nullptr && PlatReadLinePiece(LogStream, &piece)) {
-    std::string_view line = UpToNul(piece);
+  std::string_view line;  // the piece up to its first NUL, as a C string
+  while (LogStream != nullptr && PlatReadLineText(LogStream, &piece, &line)) {
     if (line.size() >= 2) {
       if (IsTimedLine(line)) {
         TakeTimedLine(line, &pass);
