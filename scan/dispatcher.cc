@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "driver/run_settings.h"
+#include "scan/line_filter.h"
 #include "scan/log_pass.h"
 #include "scan/transfers.h"
 #include "templates/template_scan.h"
@@ -23,9 +24,13 @@ struct DispatchTexts {
 };
 DispatchTexts Texts;
 
-bool Contains(std::string_view text, TemplateSlot slot) {
-  return text.find(Texts.slot[slot]) != std::string_view::npos;
+// Whether the line holds the text of a slot, from the texts found in it.
+constexpr bool Holds(FoundTexts found, TemplateSlot slot) {
+  return (found & FoundBit(slot)) != 0;
 }
+static_assert(FoundBit(PfxAddress) != 0 && FoundBit(PfxTraffic) != 0 &&
+              FoundBit(TplSessionKbdAbort) != 0 && FoundBit(PfxSendDoneB) != 0,
+              "the dispatcher tests only texts the line filter finds");
 
 void TakeAddressLine(std::string_view text) {
   Session.inSession = true;
@@ -83,8 +88,8 @@ void StartBatch(std::string_view text, TemplateSlot format,
 
 // A completion line of any of the four kinds finishes the pending transfer;
 // its direction stays the one of the start line.
-void CompleteBatch(std::string_view text, char* lineBuffer, const char* date,
-                   const char* time) {
+void CompleteBatch(std::string_view text, FoundTexts found, char* lineBuffer,
+                   const char* date, const char* time) {
   static constexpr TemplateSlot kDone[][2] = {
       {PfxRecvDoneA, TplRecvDoneA},
       {PfxSendDoneA, TplSendDoneA},
@@ -92,7 +97,7 @@ void CompleteBatch(std::string_view text, char* lineBuffer, const char* date,
       {PfxSendDoneB, TplSendDoneB},
   };
   for (const auto& done : kDone) {
-    if (!Contains(text, done[0])) continue;
+    if (!Holds(found, done[0])) continue;
     Session.batchPending = false;
     const PendingBatchFile& pending = Session.pendingBatchFile;
     RecordBatchTransfer(text, TemplateText(done[1]), lineBuffer,
@@ -132,52 +137,62 @@ void PrepareDispatchTexts() {
   Texts.ready = true;
 }
 
-// The tests run in this order and the first that applies ends the line.
 void DispatchLogLine(std::string_view text, char* lineBuffer, const char* date,
                      const char* time) {
   if (!Texts.ready) PrepareDispatchTexts();
-  if (Contains(text, PfxAddress)) {
+  FoundTexts found = 0;
+  for (size_t i = 0; i < std::size(kFilterSlots); ++i) {
+    if (text.find(Texts.slot[kFilterSlots[i]]) != std::string_view::npos)
+      found |= FoundTexts{1} << i;
+  }
+  DispatchFoundLine(text, found, lineBuffer, date, time);
+}
+
+// The tests run in this order and the first that applies ends the line.
+void DispatchFoundLine(std::string_view text, FoundTexts found,
+                       char* lineBuffer, const char* date, const char* time) {
+  if (Holds(found, PfxAddress)) {
     TakeAddressLine(text);
     return;
   }
   if (!Session.inSession) {
     if (Session.awaitingTraffic && StatisticsWanted() &&
-        Contains(text, PfxTraffic)) {
+        Holds(found, PfxTraffic)) {
       TakeTrafficLine(text);
     }
     return;
   }
-  if (Contains(text, TplSessionOk)) {
+  if (Holds(found, TplSessionOk)) {
     EndSession(true);
     return;
   }
-  if (Contains(text, TplSessionAborted) || Contains(text, TplSessionKbdAbort)) {
+  if (Holds(found, TplSessionAborted) || Holds(found, TplSessionKbdAbort)) {
     EndSession(false);
     return;
   }
   if (!Session.batchTransfersSeen) {
-    if (Contains(text, PfxSent)) {
+    if (Holds(found, PfxSent)) {
       TakePlainTransfer(text, TplSent, Direction::kOutbound, lineBuffer, date,
                         time);
       return;
     }
-    if (Contains(text, PfxRecv)) {
+    if (Holds(found, PfxRecv)) {
       TakePlainTransfer(text, TplRecv, Direction::kInbound, lineBuffer, date,
                         time);
       return;
     }
   }
   if (!Session.plainTransfersSeen) {
-    if (Contains(text, PfxZSend)) {
+    if (Holds(found, PfxZSend)) {
       StartBatch(text, TplZSend, Direction::kOutbound);
       return;
     }
-    if (Contains(text, PfxZRecv)) {
+    if (Holds(found, PfxZRecv)) {
       StartBatch(text, TplZRecv, Direction::kInbound);
       return;
     }
   }
-  if (Session.batchPending) CompleteBatch(text, lineBuffer, date, time);
+  if (Session.batchPending) CompleteBatch(text, found, lineBuffer, date, time);
 }
 
 void CountSessionEnd(bool completed) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "scan/line_filter.h"
 #include "stats/addr_stats.h"
 #include "stats/traffic.h"
 
@@ -48,6 +49,11 @@ void PrepareDispatchTexts();
 // included, already cut at its first NUL.
 void DispatchLogLine(std::string_view text, char* lineBuffer, const char* date,
                      const char* time);
+// The same for a line whose searched texts are known: found is what
+// FindLineTexts gives for text after BuildLineFilter (DispatchLogLine
+// searches for them itself).
+void DispatchFoundLine(std::string_view text, FoundTexts found,
+                       char* lineBuffer, const char* date, const char* time);
 // Counts a session end for CurrentStats.
 void CountSessionEnd(bool completed);
 // Adds an on-line time text "h:mm:ss" to CurrentStats and TotalOnlineTime.

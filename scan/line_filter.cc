@@ -6,29 +6,32 @@
 
 #include <cstdint>
 #include <cstring>
-
-#include "templates/template_table.h"
+#include <string>
 
 namespace {
 
-constexpr size_t kNeedleMax = 32;
+constexpr size_t kNeedleMax = kLineFilterTextsMax;
 constexpr size_t kNeedleTextMax = kTemplateTextMax;
 constexpr size_t kGroupMax = 3;          // bytes of a sampled group
 constexpr size_t kHashBits = 12;
 constexpr size_t kHashSize = size_t{1} << kHashBits;
 constexpr size_t kPlaceMax = kNeedleMax * kNeedleTextMax;
 
-// The texts of the table that the dispatcher searches lines for.
-constexpr TemplateSlot kSearchedSlots[] = {
-    PfxAddress,    TplSessionOk, TplSessionAborted, TplSessionKbdAbort,
-    PfxSent,       PfxRecv,      PfxZSend,          PfxZRecv,
-    PfxRecvDoneA,  PfxSendDoneA, PfxRecvDoneB,      PfxSendDoneB,
-    PfxTraffic};
-static_assert(std::size(kSearchedSlots) <= kNeedleMax);
+static_assert(std::size(kFilterSlots) <= kNeedleMax);
+static_assert(sizeof(FoundTexts) * 8 >= kNeedleMax);
 
 struct Needle {
   unsigned char text[kNeedleTextMax];
   size_t length;
+  FoundTexts bit;  // of the text it was taken from
+};
+
+// A text left out of the needles because it holds one (cover): it can
+// stand in a line only where its cover does.
+struct CoveredText {
+  size_t text;  // index into texts
+  FoundTexts coverBit;
+  bool sameText;  // equal to its cover, so found exactly where it is
 };
 
 // A group of bytes that ends at `offset` in the window of a text.
@@ -45,6 +48,10 @@ struct Place {
 // every step-th group end never misses one.
 struct LineFilterState {
   bool everyLine = true;   // an empty text was given, or no build yet
+  size_t textCount = 0;    // of the build, when at most kNeedleMax
+  std::string texts[kNeedleMax];  // kept for the search of every line
+  size_t coveredCount = 0;
+  CoveredText covered[kNeedleMax];
   size_t windowLength = 0;
   size_t groupSize = 0;    // 1 .. kGroupMax, at most windowLength
   size_t step = 0;         // windowLength - groupSize + 1
@@ -85,6 +92,36 @@ bool ConfirmAt(const unsigned char* s, size_t n, size_t end, uint32_t group,
   return false;
 }
 
+// The bits of every needle that stands in s where a place of this group
+// puts it, beside those already found.
+FoundTexts ConfirmAll(const unsigned char* s, size_t n, size_t end,
+                      uint32_t group, uint16_t place, FoundTexts found) {
+  for (; place != 0; place = Filter.places[place].next) {
+    const Place& p = Filter.places[place];
+    if (p.group != group || p.offset > end) continue;
+    const Needle& needle = Filter.needles[p.needle];
+    if ((found & needle.bit) != 0) continue;
+    size_t start = end - p.offset;
+    if (needle.length <= n - start &&
+        std::memcmp(s + start, needle.text, needle.length) == 0)
+      found |= needle.bit;
+  }
+  return found;
+}
+
+// Every sampled group end of the line, so every needle is found.
+template <size_t kGroup>
+FoundTexts SampleAll(const unsigned char* s, size_t n) {
+  const size_t step = Filter.step;
+  FoundTexts found = 0;
+  for (size_t end = kGroup - 1; end < n; end += step) {
+    uint32_t group = GroupEndingAt(s, end, kGroup);
+    uint16_t place = Filter.firstPlace[GroupHash(group)];
+    if (place != 0) found = ConfirmAll(s, n, end, group, place, found);
+  }
+  return found;
+}
+
 template <size_t kGroup>
 bool SampleLine(const unsigned char* s, size_t n) {
   const size_t step = Filter.step;
@@ -103,7 +140,7 @@ bool Contains(std::string_view text, std::string_view part) {
 // Drops duplicates and texts that contain another text: a line holding the
 // longer one holds the shorter one, so the answer stays the same.
 size_t KeepIndependentTexts(const std::string_view* texts, size_t count,
-                            std::string_view* kept) {
+                            size_t* kept) {
   size_t keptCount = 0;
   for (size_t i = 0; i < count; ++i) {
     bool covered = false;
@@ -112,9 +149,39 @@ size_t KeepIndependentTexts(const std::string_view* texts, size_t count,
       // Of two equal texts the first stays.
       covered = texts[j].size() < texts[i].size() || j < i;
     }
-    if (!covered) kept[keptCount++] = texts[i];
+    if (!covered) kept[keptCount++] = i;
   }
   return keptCount;
+}
+
+// Notes for each text left out a kept text it holds: one exists, as the
+// texts that hold each other end in a kept one.
+void NoteCoveredTexts(const std::string_view* texts, size_t count,
+                      const size_t* kept, size_t keptCount) {
+  size_t k = 0;
+  for (size_t i = 0; i < count; ++i) {
+    if (k < keptCount && kept[k] == i) {
+      ++k;
+      continue;
+    }
+    for (size_t j = 0; j < keptCount; ++j) {
+      if (!Contains(texts[i], texts[kept[j]])) continue;
+      Filter.covered[Filter.coveredCount++] = {
+          i, FoundTexts{1} << kept[j],
+          texts[i].size() == texts[kept[j]].size()};
+      break;
+    }
+  }
+}
+
+// The bits of texts that a line holds, by plain search: for a build with
+// an empty text, where sampling has no window.
+FoundTexts SearchEveryText(std::string_view text) {
+  FoundTexts found = 0;
+  for (size_t i = 0; i < Filter.textCount; ++i) {
+    if (Contains(text, Filter.texts[i])) found |= FoundTexts{1} << i;
+  }
+  return found;
 }
 
 void AddPlace(uint32_t group, size_t needle, size_t offset) {
@@ -130,30 +197,38 @@ void AddPlace(uint32_t group, size_t needle, size_t offset) {
 }  // namespace
 
 void BuildLineFilter() {
-  std::string_view texts[std::size(kSearchedSlots)];
-  for (size_t i = 0; i < std::size(kSearchedSlots); ++i) {
-    texts[i] = TemplateText(kSearchedSlots[i]);
+  std::string_view texts[std::size(kFilterSlots)];
+  for (size_t i = 0; i < std::size(kFilterSlots); ++i) {
+    texts[i] = TemplateText(kFilterSlots[i]);
   }
-  BuildLineFilterFrom(texts, std::size(kSearchedSlots));
+  BuildLineFilterFrom(texts, std::size(kFilterSlots));
 }
 
 void BuildLineFilterFrom(const std::string_view* texts, size_t count) {
   ResetLineFilter();
-  std::string_view kept[kNeedleMax];
-  // More texts than places are kept for, or a text longer than a template
-  // slot, leave the filter letting every line through: slower, never wrong.
+  // More texts than bits leave the filter letting every line through with
+  // every bit: slower, never wrong.
   if (count == 0 || count > kNeedleMax) return;
+  Filter.textCount = count;
+  for (size_t i = 0; i < count; ++i) Filter.texts[i].assign(texts[i]);
+  size_t kept[kNeedleMax];
   size_t keptCount = KeepIndependentTexts(texts, count, kept);
+  // An empty text or one longer than a template slot leaves every line to
+  // the plain search of SearchEveryText.
   size_t window = kNeedleTextMax;
   for (size_t i = 0; i < keptCount; ++i) {
-    if (kept[i].empty() || kept[i].size() > kNeedleTextMax) return;
-    if (kept[i].size() < window) window = kept[i].size();
+    std::string_view text = texts[kept[i]];
+    if (text.empty() || text.size() > kNeedleTextMax) return;
+    if (text.size() < window) window = text.size();
   }
   for (size_t i = 0; i < keptCount; ++i) {
+    std::string_view text = texts[kept[i]];
     Needle& needle = Filter.needles[i];
-    std::memcpy(needle.text, kept[i].data(), kept[i].size());
-    needle.length = kept[i].size();
+    std::memcpy(needle.text, text.data(), text.size());
+    needle.length = text.size();
+    needle.bit = FoundTexts{1} << kept[i];
   }
+  NoteCoveredTexts(texts, count, kept, keptCount);
   Filter.needleCount = keptCount;
   Filter.windowLength = window;
   Filter.groupSize = window < kGroupMax ? window : kGroupMax;
@@ -182,8 +257,39 @@ bool LineMayMatter(std::string_view text) {
   }
 }
 
+FoundTexts FindLineTexts(std::string_view text) {
+  if (Filter.everyLine) {
+    return Filter.textCount == 0 ? ~FoundTexts{0} : SearchEveryText(text);
+  }
+  const unsigned char* s = reinterpret_cast<const unsigned char*>(text.data());
+  const size_t n = text.size();
+  if (n < Filter.windowLength) return 0;
+  FoundTexts found;
+  switch (Filter.groupSize) {
+    case 1:
+      found = SampleAll<1>(s, n);
+      break;
+    case 2:
+      found = SampleAll<2>(s, n);
+      break;
+    default:
+      found = SampleAll<3>(s, n);
+      break;
+  }
+  if (found == 0) return 0;
+  for (size_t i = 0; i < Filter.coveredCount; ++i) {
+    const CoveredText& c = Filter.covered[i];
+    if ((found & c.coverBit) == 0) continue;
+    if (c.sameText || Contains(text, Filter.texts[c.text]))
+      found |= FoundTexts{1} << c.text;
+  }
+  return found;
+}
+
 void ResetLineFilter() {
   Filter.everyLine = true;
+  Filter.textCount = 0;
+  Filter.coveredCount = 0;
   Filter.windowLength = 0;
   Filter.groupSize = 0;
   Filter.step = 0;

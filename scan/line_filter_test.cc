@@ -38,6 +38,16 @@ bool AnyContained(const std::string& line, const std::vector<std::string>& texts
   return false;
 }
 
+// The bits FindLineTexts must give: one for each text the line holds.
+FoundTexts ExpectedFound(const std::string& line,
+                         const std::vector<std::string>& texts) {
+  FoundTexts found = 0;
+  for (size_t i = 0; i < texts.size(); ++i) {
+    if (line.find(texts[i]) != std::string::npos) found |= FoundTexts{1} << i;
+  }
+  return found;
+}
+
 struct LineMaker {
   std::mt19937 random{20240611};
   size_t Below(size_t n) { return random() % n; }
@@ -90,6 +100,8 @@ void ExpectAgreement(const std::vector<std::string>& texts, int lines,
     bool expected = AnyContained(line, texts);
     matching += expected;
     ASSERT_EQ(LineMayMatter(line), expected) << "line: " << line;
+    ASSERT_EQ(FindLineTexts(line), ExpectedFound(line, texts))
+        << "line: " << line;
   }
   // Both answers must occur often enough for the comparison to mean much,
   // unless an empty text makes every line match.
@@ -137,6 +149,35 @@ TEST(LineFilter, LetsEveryLineThroughUntilBuiltOrWithAnEmptyText) {
   BuildLineFilterFrom(texts, 2);
   EXPECT_TRUE(LineMayMatter(""));
   EXPECT_TRUE(LineMayMatter("RING\n"));
+  // The empty text is in every line, the other where it stands.
+  EXPECT_EQ(FindLineTexts("RING\n"), 2u);
+  EXPECT_EQ(FindLineTexts("Address:  2:5020/52"), 3u);
+  ResetLineFilter();
+  EXPECT_EQ(FindLineTexts("RING\n"), ~FoundTexts{0});
+}
+
+TEST(LineFilter, FindsTextsThatHoldOthersOnlyWhereTheyStand) {
+  // Equal texts, a text inside another, and one inside that: each bit is
+  // set by its own text only.
+  const std::string_view texts[] = {"(!) Session aborted from keyboard",
+                                    "(!) Session aborted", "Sent: ",
+                                    "(!) Session aborted", "Session"};
+  BuildLineFilterFrom(texts, std::size(texts));
+  struct Case {
+    const char* line;
+    FoundTexts found;
+  } const kCases[] = {
+      {"(!) Session aborted from keyboard\n", 0x1B},
+      {"(!) Session aborted\n", 0x1A},
+      {"Session password OK; Sent: x", 0x14},
+      {"(!) Session aborted from keyboar", 0x1A},
+      {"Sessio Sent:", 0},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.line);
+    EXPECT_EQ(FindLineTexts(c.line), c.found);
+  }
+  ResetLineFilter();
 }
 
 TEST(LineFilter, GeneratedTextSetsAgreeWithSubstringSearch) {

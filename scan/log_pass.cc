@@ -186,10 +186,12 @@ void TakeTimedLine(std::string_view line, PassState* pass) {
   std::string_view text =
       line.size() > kTextColumn ? line.substr(kTextColumn) : std::string_view();
   // A text that holds none of the searched texts means nothing to the
-  // dispatcher; most lines are of that kind.
-  if (LineMayMatter(text)) {
-    DispatchLogLine(text, ReportLine, ReportPeriod.currentDate,
-                    ReportPeriod.currentTime);
+  // dispatcher; most lines are of that kind. The filter finds them all at
+  // once, so the dispatcher searches no line again.
+  FoundTexts found = FindLineTexts(text);
+  if (found != 0) {
+    DispatchFoundLine(text, found, ReportLine, ReportPeriod.currentDate,
+                      ReportPeriod.currentTime);
   }
 }
 

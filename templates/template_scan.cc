@@ -9,24 +9,25 @@
 
 namespace {
 
-// The white space of the C locale's isspace, fixed here so that the scan
-// does not depend on the locale.
-bool IsScanSpace(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' ||
-         c == '\r';
+// The white space of the C locale's isspace (blank, and \t \n \v \f \r,
+// which are 9 to 13), fixed here so that the scan does not depend on the
+// locale.
+inline bool IsScanSpace(char c) {
+  return c == ' ' || static_cast<unsigned char>(c - '\t') <= '\r' - '\t';
 }
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+inline bool IsDigit(char c) {
+  return static_cast<unsigned char>(c - '0') <= 9;
+}
 
-// Reads the input character by character; at the end it gives no more.
+// The input as a pointer pair: the scan runs on every recognised log line,
+// and a bound test is all it needs per character.
 struct ScanInput {
-  std::string_view text;
-  size_t pos = 0;
+  const char* at;
+  const char* end;
 
-  bool AtEnd() const { return pos >= text.size(); }
-  char Peek() const { return text[pos]; }
   void SkipSpace() {
-    while (!AtEnd() && IsScanSpace(Peek())) ++pos;
+    while (at != end && IsScanSpace(*at)) ++at;
   }
 };
 
@@ -34,10 +35,10 @@ struct ScanInput {
 // white space or the end. False when the input ends first.
 bool ScanWord(ScanInput* in, std::string_view* word) {
   in->SkipSpace();
-  if (in->AtEnd()) return false;
-  size_t start = in->pos;
-  while (!in->AtEnd() && !IsScanSpace(in->Peek())) ++in->pos;
-  *word = in->text.substr(start, in->pos - start);
+  if (in->at == in->end) return false;
+  const char* start = in->at;
+  while (in->at != in->end && !IsScanSpace(*in->at)) ++in->at;
+  *word = std::string_view(start, static_cast<size_t>(in->at - start));
   return true;
 }
 
@@ -48,20 +49,21 @@ bool ScanNumber(ScanInput* in, bool* negative, uint64_t* magnitude) {
   constexpr uint64_t kSaturated =
       static_cast<uint64_t>(std::numeric_limits<int64_t>::max()) + 2;
   in->SkipSpace();
-  size_t pos = in->pos;
+  const char* at = in->at;
   *negative = false;
-  if (pos < in->text.size() && (in->text[pos] == '+' || in->text[pos] == '-')) {
-    *negative = in->text[pos] == '-';
-    ++pos;
+  if (at != in->end && (*at == '+' || *at == '-')) {
+    *negative = *at == '-';
+    ++at;
   }
-  if (pos >= in->text.size() || !IsDigit(in->text[pos])) return false;
+  if (at == in->end || !IsDigit(*at)) return false;
   uint64_t value = 0;
-  while (pos < in->text.size() && IsDigit(in->text[pos])) {
-    uint64_t digit = static_cast<uint64_t>(in->text[pos] - '0');
-    value = value > (kSaturated - digit) / 10 ? kSaturated : value * 10 + digit;
-    ++pos;
+  for (; at != in->end && IsDigit(*at); ++at) {
+    uint64_t digit = static_cast<uint64_t>(*at - '0');
+    // Below kSaturated / 10 no digit can pass the saturation point.
+    bool room = value < kSaturated / 10 || value <= (kSaturated - digit) / 10;
+    value = room ? value * 10 + digit : kSaturated;
   }
-  in->pos = pos;
+  in->at = at;
   *magnitude = value;
   return true;
 }
@@ -111,7 +113,7 @@ bool IsTextKind(ScanKind kind) {
 
 int ScanTemplate(std::string_view input, const char* format,
                  const ScanField* fields, size_t fieldCount) {
-  ScanInput in{input};
+  ScanInput in{input.data(), input.data() + input.size()};
   size_t stored = 0;
   const char* f = format;
   while (*f != '\0') {
@@ -121,8 +123,8 @@ int ScanTemplate(std::string_view input, const char* format,
       continue;
     }
     if (*f != '%') {
-      if (in.AtEnd() || in.Peek() != *f) break;
-      ++in.pos;
+      if (in.at == in.end || *in.at != *f) break;
+      ++in.at;
       ++f;
       continue;
     }
@@ -130,8 +132,8 @@ int ScanTemplate(std::string_view input, const char* format,
     if (*f == '%') {
       // Like the C library, "%%" skips white space before the percent sign.
       in.SkipSpace();
-      if (in.AtEnd() || in.Peek() != '%') break;
-      ++in.pos;
+      if (in.at == in.end || *in.at != '%') break;
+      ++in.at;
       ++f;
       continue;
     }
