@@ -12,7 +12,9 @@ namespace {
 
 constexpr size_t kNeedleMax = kLineFilterTextsMax;
 constexpr size_t kNeedleTextMax = kTemplateTextMax;
-constexpr size_t kGroupMax = 3;          // bytes of a sampled group
+// Bytes of a sampled group: four make one load and few chance hits in
+// ordinary text, at one sample more per line than three.
+constexpr size_t kGroupMax = 4;
 constexpr size_t kHashBits = 12;
 constexpr size_t kHashSize = size_t{1} << kHashBits;
 constexpr size_t kPlaceMax = kNeedleMax * kNeedleTextMax;
@@ -63,9 +65,14 @@ struct LineFilterState {
 };
 LineFilterState Filter;
 
-// The size bytes that end at s[end], the first in the lowest byte.
+// The size bytes that end at s[end]: four as one load in the machine's
+// byte order, fewer with the first in the lowest byte.
 inline uint32_t GroupEndingAt(const unsigned char* s, size_t end, size_t size) {
   uint32_t group = 0;
+  if (size == 4) {
+    std::memcpy(&group, s + end - 3, 4);
+    return group;
+  }
   for (size_t i = 0; i < size; ++i) {
     group |= static_cast<uint32_t>(s[end + 1 - size + i]) << (8 * i);
   }
@@ -252,8 +259,10 @@ bool LineMayMatter(std::string_view text) {
       return SampleLine<1>(s, n);
     case 2:
       return SampleLine<2>(s, n);
-    default:
+    case 3:
       return SampleLine<3>(s, n);
+    default:
+      return SampleLine<4>(s, n);
   }
 }
 
@@ -272,8 +281,11 @@ FoundTexts FindLineTexts(std::string_view text) {
     case 2:
       found = SampleAll<2>(s, n);
       break;
-    default:
+    case 3:
       found = SampleAll<3>(s, n);
+      break;
+    default:
+      found = SampleAll<4>(s, n);
       break;
   }
   if (found == 0) return 0;
