@@ -52,51 +52,74 @@ struct RowWriter {
     for (size_t pad = text.size(); pad < width; ++pad) Put(' ');
     for (char c : text) Put(c);
   }
-  // number as "% *d" does: a blank before a number that is not negative,
-  // the whole right-aligned in width columns.
-  void PutSignedRight(int64_t number, size_t width) {
-    char digits[kNumberTextMax];
-    size_t used = kNumberTextMax;
-    uint64_t magnitude = number < 0 ? 0 - static_cast<uint64_t>(number)
-                                    : static_cast<uint64_t>(number);
-    do {
-      digits[--used] = static_cast<char>('0' + magnitude % 10);
-      magnitude /= 10;
-    } while (magnitude != 0);
-    digits[--used] = number < 0 ? '-' : ' ';
-    PutRight(std::string_view(digits + used, kNumberTextMax - used), width);
-  }
   size_t Finish(char* start) {
     *at = '\0';
     return static_cast<size_t>(at - start);
   }
 };
 
+// A text right-aligned in width columns at at, as "%*s" writes it (a
+// longer text whole); gives the end.
+char* PutRight(char* at, std::string_view text, size_t width) {
+  if (text.size() < width) {
+    std::memset(at, ' ', width - text.size());
+    at += width - text.size();
+  }
+  std::memcpy(at, text.data(), text.size());
+  return at + text.size();
+}
+
+// "% 5d": the number with a blank or a minus sign before it, right-aligned
+// in five columns.
+std::string_view SignedNumberText(int32_t number, char* digits) {
+  size_t used = kNumberTextMax;
+  uint32_t magnitude = number < 0 ? 0u - static_cast<uint32_t>(number)
+                                  : static_cast<uint32_t>(number);
+  do {
+    digits[--used] = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude != 0);
+  digits[--used] = number < 0 ? '-' : ' ';
+  return std::string_view(digits + used, kNumberTextMax - used);
+}
+
 // "%s %s %20s %s %12s % 10s % 5d\n": the blank flag has no effect on a
 // text, so the size column is "%10s". Written by hand rather than through
-// snprintf: this row is the commonest line the tool writes.
+// snprintf: this row is the commonest line the tool writes. A row longer
+// than the buffer (texts far longer than the pass makes) is cut before
+// its last byte, as snprintf would.
 void WriteFilesListRow(char* lineBuffer, const char* date, const char* time,
                        const char* address, Direction direction,
                        const char* name, int64_t size, int32_t cps) {
   char sizeText[kSizeTextMax];
   FormatSize(sizeText, static_cast<uint64_t>(size));
-  RowWriter row{lineBuffer, lineBuffer + kLineBufferSize - 1};
-  row.PutRight(date, 0);
-  row.Put(' ');
-  row.PutRight(time, 0);
-  row.Put(' ');
-  row.PutRight(address, 20);
-  row.Put(' ');
-  row.PutRight(direction == Direction::kInbound ? "=>" : "<=", 0);
-  row.Put(' ');
-  row.PutRight(name, 12);
-  row.Put(' ');
-  row.PutRight(sizeText, 10);
-  row.Put(' ');
-  row.PutSignedRight(cps, 5);
-  row.Put('\n');
-  size_t length = row.Finish(lineBuffer);
-  PlatWrite(FilesListStream, std::string_view(lineBuffer, length));
+  char digits[kNumberTextMax];
+  const std::string_view fields[] = {
+      date, time, address, direction == Direction::kInbound ? "=>" : "<=",
+      name, sizeText, SignedNumberText(cps, digits)};
+  constexpr size_t kWidths[] = {0, 0, 20, 0, 12, 10, 5};
+  size_t length = 0;
+  for (size_t i = 0; i < std::size(fields); ++i) {
+    length += (fields[i].size() > kWidths[i] ? fields[i].size() : kWidths[i]) + 1;
+  }
+  if (length >= kLineBufferSize) {
+    RowWriter row{lineBuffer, lineBuffer + kLineBufferSize - 1};
+    for (size_t i = 0; i < std::size(fields); ++i) {
+      row.PutRight(fields[i], kWidths[i]);
+      row.Put(i + 1 < std::size(fields) ? ' ' : '\n');
+    }
+    PlatWrite(FilesListStream,
+              std::string_view(lineBuffer, row.Finish(lineBuffer)));
+    return;
+  }
+  char* at = lineBuffer;
+  for (size_t i = 0; i < std::size(fields); ++i) {
+    at = PutRight(at, fields[i], kWidths[i]);
+    *at++ = i + 1 < std::size(fields) ? ' ' : '\n';
+  }
+  *at = '\0';
+  PlatWriteLine(FilesListStream,
+                std::string_view(lineBuffer, static_cast<size_t>(at - lineBuffer)));
 }
 
 }  // namespace
