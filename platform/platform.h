@@ -121,6 +121,18 @@ inline void PlatConsoleWrite(std::string_view text) {
   }
   PlatConsoleWriteSlow(text);
 }
+// The same for a text of a size fixed where it is written, so that the
+// copy is a few plain moves: the log pass writes its line counter so.
+template <size_t kSize>
+inline void PlatConsoleWriteFixed(const char* text) {
+  if (kSize <= PlatConsole.room) {
+    std::memcpy(PlatConsole.data + PlatConsole.used, text, kSize);
+    PlatConsole.used += kSize;
+    PlatConsole.room -= kSize;
+    return;
+  }
+  PlatConsoleWriteSlow(std::string_view(text, kSize));
+}
 // printf-style output to the console; output beyond 4096 bytes is cut.
 void PlatConsolePrintf(const char* format, ...)
     __attribute__((format(printf, 1, 2)));

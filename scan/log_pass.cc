@@ -212,12 +212,12 @@ void StartProgress(ProgressCounter* progress) {
 
 void ShowProgress(ProgressCounter* progress) {
   std::string_view shown = LineCounterView(progress->counter);
-  // Up to eight digits the text has sixteen bytes; a size the compiler
-  // knows makes the copy into the console buffer two plain moves.
+  // Up to eight digits the text has sixteen bytes, copied as a fixed size.
   if (shown.size() == 2 * kLineCounterColumns) {
-    shown = std::string_view(shown.data(), 2 * kLineCounterColumns);
+    PlatConsoleWriteFixed<2 * kLineCounterColumns>(shown.data());
+  } else {
+    PlatConsoleWrite(shown);
   }
-  PlatConsoleWrite(shown);
   progress->shownLines = progress->lines;
 }
 
