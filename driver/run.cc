@@ -46,7 +46,11 @@ void ResetRunState() {
   ReleasePersonalList();
 }
 
-int RunKorvath(int argc, char** argv) {
+namespace {
+
+// The run up to the return of the entry point; the console is flushed by
+// the caller on every path.
+int RunSteps(int argc, char** argv) {
   ResetRunState();
   PrintBanner();
   if (argc - 1 < 2) {
@@ -72,6 +76,13 @@ int RunKorvath(int argc, char** argv) {
   CloseStreams();
   ReleaseAddrStats();
   if (PersonalList != nullptr) FinishPersonalFiles();
+  return status;
+}
+
+}  // namespace
+
+int RunKorvath(int argc, char** argv) {
+  int status = RunSteps(argc, argv);
   PlatConsoleFlush();
   return status;
 }

@@ -134,6 +134,11 @@ void PutDecimal(uint64_t value, int decimals, char* out) {
 char* FormatSize(char* out, uint64_t count) {
   constexpr uint64_t kKilo = 1024;
   constexpr uint64_t kMega = 1024 * 1024;
+  // A negative size from a log (or a sum that went below zero) arrives here
+  // as a signed value cast to 64 bits. When it fits 32 bits it shows as a
+  // 32-bit count would: -5 as 4294967291, "4095M".
+  constexpr uint64_t kNegative32 = ~uint64_t{0x7FFFFFFF};  // -2^31 as 64 bits
+  if (count >= kNegative32) count = static_cast<uint32_t>(count);
   if (count < kKilo) {
     PutDecimal(count, 0, out);  // "%" PRIu64
     return out;

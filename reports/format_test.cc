@@ -100,7 +100,11 @@ TEST(FormatSize, Table) {
       {104857601, "100M"},
       {4294967295u, "4095M"},
       {5000000000u, "4768M"},  // past 32 bits the M band goes on
-      {UINT64_MAX, "17592186044416M"},
+      // Negative 32-bit values cast to 64 bits show as 32-bit counts.
+      {static_cast<uint64_t>(int64_t{-5}), "4095M"},
+      {static_cast<uint64_t>(int64_t{INT32_MIN}), "2048M"},
+      // Below that, the 64-bit value (divided in double precision).
+      {static_cast<uint64_t>(int64_t{INT32_MIN} - 1), "17592186042368M"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.count);

@@ -1,6 +1,8 @@
 // End-to-end tests of the command line and the run sequence.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -68,6 +70,36 @@ TEST(Cli, ReportThatCannotBeCreatedLeavesEarlierOnesEmpty) {
   EXPECT_EQ(result.status, kExitCantOpen);
   EXPECT_EQ(ReadFile("files.txt"), "");
   EXPECT_FALSE(FileExists("i.txt"));
+}
+
+// The console is buffered; what the binary prints on an early end must
+// still reach standard output.
+TEST(Cli, BinaryPrintsBannerAndUsageOnEarlyEnds) {
+  ScopedTempDir dir;
+  struct Case {
+    const char* args;
+    std::string console;
+  } cases[] = {
+      {"log.txt", BannerText() + kUsage},
+      {"log.txt /l:x.lng", BannerText()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    std::string command = std::string(KORVATH_BINARY) + " " + c.args;
+    FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string console;
+    char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
+      console.append(buffer, n);
+    EXPECT_EQ(WEXITSTATUS(pclose(pipe)), kExitNothingToDo);
+    // The banner's build date and time are those of the binary.
+    EXPECT_EQ(console.substr(0, 40), c.console.substr(0, 40));
+    EXPECT_EQ(console.size(), c.console.size());
+    EXPECT_EQ(console.substr(console.find("\n\n")),
+              c.console.substr(c.console.find("\n\n")));
+  }
 }
 
 }  // namespace
