@@ -54,6 +54,16 @@ constexpr uint64_t kClockCheckLines = 256;
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
+// Eight bytes as one number whose order is their byte-wise order (the
+// compiler makes it one load and a byte swap).
+uint64_t OrderedBytes(const char* bytes) {
+  uint64_t value = 0;
+  for (size_t i = 0; i < 8; ++i) {
+    value = value << 8 | static_cast<unsigned char>(bytes[i]);
+  }
+  return value;
+}
+
 bool IsLeapYear(int64_t year) {
   return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
 }
@@ -159,13 +169,15 @@ void TakeDateLine(std::string_view line, PassState* pass) {
 void TakeTimedLine(std::string_view line, PassState* pass) {
   char* time = ReportPeriod.currentTime;
   if (line.size() > kTimeColumns && pass->fullTime) {
-    // Both times have eight characters: one fixed-size comparison, which
-    // is the byte-wise one of the texts, and no copy of an equal time.
-    int order = std::memcmp(time, line.data(), kTimeColumns);
-    if (order > 0 && !pass->dateLineSeen) {
+    // Both times have eight characters: compared as two numbers, and an
+    // equal time is not copied.
+    static_assert(kTimeColumns == 8);
+    uint64_t shown = OrderedBytes(time);
+    uint64_t stamp = OrderedBytes(line.data());
+    if (shown > stamp && !pass->dateLineSeen) {
       AdvanceDate(ReportPeriod.currentDate, &pass->currentYear);
     }
-    if (order != 0) std::memcpy(time, line.data(), kTimeColumns);
+    if (shown != stamp) std::memcpy(time, line.data(), kTimeColumns);
   } else {
     std::string_view stamp = line.substr(0, kTimeColumns);
     if (stamp.back() == '\n') stamp.remove_suffix(1);
