@@ -19,11 +19,49 @@ namespace {
 // finger are exactly what a walk from the finger would give; the index only
 // finds a record and its neighbours without re-scanning texts on a log with
 // thousands of addresses.
+// Address texts seen before, each with its record: the same text always
+// has the same key, so an address line of a known address costs a hash and
+// one comparison instead of a scan and a walk of the index. Open addressing,
+// filled at most to three quarters; later texts go by key alone.
+constexpr size_t kTextSlotCount = 4096;  // a power of two
+constexpr size_t kTextSlotsFilledMax = kTextSlotCount / 4 * 3;
+struct TextSlot {
+  char text[kAddressMax];
+  AddrStats* record;  // null: the slot is free
+};
+
 struct AddrStatsState {
   std::map<AddressKey, AddrStats*> index;
   int failCountdown = 0;  // test switch: allocations until one fails
+  size_t textSlotsFilled = 0;
+  TextSlot textSlots[kTextSlotCount];
 };
 AddrStatsState State;
+
+// The slot that holds this text, or the free one where it would go. The
+// text has fewer than kAddressMax characters.
+TextSlot* TextSlotOf(const char* text, size_t length) {
+  uint32_t hash = 2166136261u;  // FNV-1a
+  for (size_t i = 0; i < length; ++i) {
+    hash = (hash ^ static_cast<unsigned char>(text[i])) * 16777619u;
+  }
+  for (size_t at = hash;; ++at) {
+    TextSlot& slot = State.textSlots[at % kTextSlotCount];
+    if (slot.record == nullptr ||
+        (std::memcmp(slot.text, text, length) == 0 && slot.text[length] == '\0'))
+      return &slot;
+  }
+}
+
+void RememberText(TextSlot* slot, const char* text, size_t length) {
+  if (slot == nullptr || CurrentStats == nullptr ||
+      State.textSlotsFilled >= kTextSlotsFilledMax)
+    return;
+  std::memcpy(slot->text, text, length);
+  slot->text[length] = '\0';
+  slot->record = CurrentStats;
+  ++State.textSlotsFilled;
+}
 
 // True when the test switch makes this allocation fail.
 bool InjectedAllocationFailure() {
@@ -90,12 +128,22 @@ AddrStats* NewAddrStats(const char* address) {
 }
 
 void FindOrInsertAddress(const char* address) {
+  size_t length = strnlen(address, kAddressMax);
+  TextSlot* slot = length < kAddressMax ? TextSlotOf(address, length) : nullptr;
+  if (slot != nullptr && slot->record != nullptr) {
+    CurrentStats = slot->record;
+    return;
+  }
   AddressKey key = ParseAddressKey(address);
   // The address of the session in progress again: no lookup.
-  if (CurrentStats != nullptr && CurrentStats->key == key) return;
+  if (CurrentStats != nullptr && CurrentStats->key == key) {
+    RememberText(slot, address, length);
+    return;
+  }
   auto right = State.index.lower_bound(key);
   if (right != State.index.end() && right->first == key) {
     CurrentStats = right->second;
+    RememberText(slot, address, length);
     return;
   }
   // Out of memory: the list stays whole and no record is current, so no
@@ -116,6 +164,7 @@ void FindOrInsertAddress(const char* address) {
   if (prev != nullptr) prev->next = record;
   if (next != nullptr) next->prev = record;
   CurrentStats = record;
+  RememberText(slot, address, length);
 }
 
 void AddTransfer(Direction direction, FileCategory category, int64_t size,
@@ -137,6 +186,8 @@ void ReleaseAddrStats() {
     record = next;
   }
   State.index.clear();
+  for (TextSlot& slot : State.textSlots) slot.record = nullptr;
+  State.textSlotsFilled = 0;
   CurrentStats = nullptr;
 }
 

@@ -326,3 +326,31 @@ TEST_F(AddrStatsTest, SameListAndFingerAsTheWalkFromTheFinger) {
 }
 
 }  // namespace
+
+TEST_F(AddrStatsTest, KnownTextsFindTheirRecordBeyondTheTextTable) {
+  // More addresses than the table of known texts keeps; every one, looked
+  // up again by the same text or by another text of the same key, must
+  // find its own record.
+  constexpr int kAddresses = 4000;
+  std::vector<AddrStats*> records;
+  for (int i = 0; i < kAddresses; ++i) {
+    FindOrInsertAddress(("2:" + std::to_string(i) + "/1").c_str());
+    ASSERT_NE(CurrentStats, nullptr);
+    records.push_back(CurrentStats);
+  }
+  for (int i = kAddresses - 1; i >= 0; --i) {
+    SCOPED_TRACE(i);
+    FindOrInsertAddress(("2:" + std::to_string(i) + "/1").c_str());
+    EXPECT_EQ(CurrentStats, records[i]);
+    FindOrInsertAddress(("2:" + std::to_string(i) + "/1.0").c_str());
+    EXPECT_EQ(CurrentStats, records[i]);
+  }
+  // Texts of 19 characters and more: kept whole in the key only.
+  FindOrInsertAddress("2:5020/1234567.1234");
+  AddrStats* longText = CurrentStats;
+  FindOrInsertAddress("2:5020/1234567.12345");
+  EXPECT_NE(CurrentStats, longText);
+  FindOrInsertAddress("2:5020/1234567.1234");
+  EXPECT_EQ(CurrentStats, longText);
+  EXPECT_EQ(ListOrder().size(), kAddresses + 2u);
+}
