@@ -12,9 +12,28 @@ namespace {
 // The white space of the C locale's isspace (blank, and \t \n \v \f \r,
 // which are 9 to 13), fixed here so that the scan does not depend on the
 // locale.
-inline bool IsScanSpace(char c) {
-  return c == ' ' || static_cast<unsigned char>(c - '\t') <= '\r' - '\t';
+constexpr bool IsSpaceByte(int c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+// Byte classes, looked up once per character: the scan runs over every
+// recognised log line.
+constexpr uint8_t kSpaceClass = 1;
+constexpr uint8_t kLiteralClass = 2;  // a format byte matched as it is
+struct ByteClasses {
+  uint8_t of[256] = {};
+  constexpr ByteClasses() {
+    for (int c = 0; c < 256; ++c) {
+      if (IsSpaceByte(c)) of[c] = kSpaceClass;
+      else if (c != '\0' && c != '%') of[c] = kLiteralClass;
+    }
+  }
+};
+constexpr ByteClasses kByteClasses;
+
+inline uint8_t ClassOf(char c) {
+  return kByteClasses.of[static_cast<unsigned char>(c)];
 }
+
+inline bool IsScanSpace(char c) { return ClassOf(c) == kSpaceClass; }
 
 inline bool IsDigit(char c) {
   return static_cast<unsigned char>(c - '0') <= 9;
@@ -122,10 +141,18 @@ int ScanTemplate(std::string_view input, const char* format,
       in.SkipSpace();
       continue;
     }
-    if (*f != '%') {
-      if (in.at == in.end || *in.at != *f) break;
-      ++in.at;
-      ++f;
+    if (ClassOf(*f) == kLiteralClass) {
+      // A run of literal bytes, compared in one tight loop.
+      bool matched = true;
+      do {
+        if (in.at == in.end || *in.at != *f) {
+          matched = false;
+          break;
+        }
+        ++in.at;
+        ++f;
+      } while (ClassOf(*f) == kLiteralClass);
+      if (!matched) break;
       continue;
     }
     ++f;
