@@ -207,9 +207,12 @@ void TakeTimedLine(std::string_view line, PassState* pass) {
   }
 }
 
-// The line counter on the console, with its refresh on a terminal.
+// The line counter on the console, with its refresh on a terminal. The
+// counter text is one line ahead: it is copied out first and moved on
+// after, so that the copy never waits for the byte the increment just
+// stored.
 struct ProgressCounter {
-  LineCounterText counter;
+  LineCounterText next;     // the count the next line shows
   uint64_t lines = 0;
   bool terminal = false;
   uint64_t shownLines = 0;  // the count the console shows
@@ -217,40 +220,46 @@ struct ProgressCounter {
 };
 
 void StartProgress(ProgressCounter* progress) {
-  StartLineCounter(&progress->counter, 0);
+  StartLineCounter(&progress->next, 1);
   progress->terminal = PlatConsoleIsTerminal();
   progress->shownAt = std::numeric_limits<int64_t>::min() / 2;
 }
 
-void ShowProgress(ProgressCounter* progress) {
-  std::string_view shown = LineCounterView(progress->counter);
+void ShowCounter(const LineCounterText& counter) {
+  std::string_view shown = LineCounterView(counter);
   // Up to eight digits the text has sixteen bytes, copied as a fixed size.
   if (shown.size() == 2 * kLineCounterColumns) {
     PlatConsoleWriteFixed<2 * kLineCounterColumns>(shown.data());
   } else {
     PlatConsoleWrite(shown);
   }
-  progress->shownLines = progress->lines;
 }
 
-// A file or a pipe gets every count; a terminal at most one per refresh
-// interval, the clock read once per kClockCheckLines lines.
+// A terminal gets a count at most once per refresh interval, the clock
+// read once per kClockCheckLines lines.
+bool TerminalRefreshDue(ProgressCounter* progress) {
+  if (progress->lines % kClockCheckLines != 1) return false;
+  int64_t now = PlatMilliseconds();
+  if (now - progress->shownAt < kTerminalRefreshMs) return false;
+  progress->shownAt = now;
+  return true;
+}
+
+// A file or a pipe gets every count.
 void CountLine(ProgressCounter* progress) {
   ++progress->lines;
-  IncrementLineCounter(&progress->counter);
-  if (!progress->terminal) {
-    ShowProgress(progress);
-  } else if (progress->lines % kClockCheckLines == 1) {
-    int64_t now = PlatMilliseconds();
-    if (now - progress->shownAt >= kTerminalRefreshMs) {
-      ShowProgress(progress);
-      progress->shownAt = now;
-    }
+  if (!progress->terminal || TerminalRefreshDue(progress)) {
+    ShowCounter(progress->next);
+    progress->shownLines = progress->lines;
   }
+  IncrementLineCounter(&progress->next);
 }
 
-void FinishProgress(ProgressCounter* progress) {
-  if (progress->shownLines != progress->lines) ShowProgress(progress);
+void FinishProgress(const ProgressCounter& progress) {
+  if (progress.shownLines == progress.lines) return;
+  LineCounterText last;
+  StartLineCounter(&last, progress.lines);
+  ShowCounter(last);
 }
 
 bool IsTimedLine(std::string_view line) {
@@ -300,7 +309,7 @@ void ScanLog() {
     }
     CountLine(&progress);
   }
-  FinishProgress(&progress);
+  FinishProgress(progress);
   ReportPeriod.endSeconds =
       SecondsOfDateTime(ReportPeriod.currentDate, ReportPeriod.currentTime,
                         pass.currentYear);
