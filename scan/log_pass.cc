@@ -248,8 +248,13 @@ bool TerminalRefreshDue(ProgressCounter* progress) {
 // A file or a pipe gets every count.
 void CountLine(ProgressCounter* progress) {
   ++progress->lines;
-  if (!progress->terminal || TerminalRefreshDue(progress)) {
+  if (!progress->terminal) {
     ShowCounter(progress->next);
+    progress->shownLines = progress->lines;
+  } else if (TerminalRefreshDue(progress)) {
+    // A person watches a terminal: each refresh reaches the screen at once.
+    ShowCounter(progress->next);
+    PlatConsoleFlush();
     progress->shownLines = progress->lines;
   }
   IncrementLineCounter(&progress->next);
