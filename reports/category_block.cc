@@ -73,11 +73,34 @@ int32_t RateOf(const CellSum& cell) {
 // "%10s/%4lu/%4d": size text, files, rate, the counts printed whole. A byte sum
 // beyond the 64-bit signed range has wrapped; read as unsigned it is still the
 // right count.
+// Written by hand: five such cells stand in each block of the thousands of
+// addresses a log may have.
 void FormatCell(const CellSum& cell, char* out) {
+  // The longest cell: a size text, "/", a 64-bit count, "/", a 32-bit rate.
+  static_assert((kSizeTextMax - 1) + 1 + 20 + 1 + 11 < kCellTextMax);
   char size[kSizeTextMax];
   FormatSize(size, static_cast<uint64_t>(cell.bytes));
-  std::snprintf(out, kCellTextMax, "%10s/%4lld/%4d", size,
-                static_cast<long long>(cell.files), RateOf(cell));
+  char* at = PutRight(out, size, 10);
+  *at++ = '/';
+  at = PutNumberRight(at, cell.files, 4);
+  *at++ = '/';
+  at = PutNumberRight(at, RateOf(cell), 4);
+  *at = '\0';
+}
+
+// label, then "%20s %20s %20s" of the three cells and the line end(s), as
+// one line in ReportLine (the texts are far shorter than the buffer).
+void FormatRow(const char* label, const char* in, const char* out,
+               const char* total, const char* lineEnd) {
+  static_assert(kLineBufferSize > 16 + 3 * kCellTextMax);
+  char* at = PutRight(ReportLine, label, 0);
+  at = PutRight(at, in, 20);
+  *at++ = ' ';
+  at = PutRight(at, out, 20);
+  *at++ = ' ';
+  at = PutRight(at, total, 20);
+  at = PutRight(at, lineEnd, 0);
+  *at = '\0';
 }
 
 // Writes one block line to every stream of the block.
@@ -129,8 +152,7 @@ void WriteCategoryBlock(const AddrStats& record, int64_t base,
     FormatCell(in, inText);
     FormatCell(out, outText);
     FormatCell(in + out, totalText);
-    std::snprintf(ReportLine, kLineBufferSize, "%s%20s %20s %20s\n",
-                  kRowLabels[c], inText, outText, totalText);
+    FormatRow(kRowLabels[c], inText, outText, totalText, "\n");
     EmitLine(personal);
   }
   EmitText(personal, kHyphenLine);
@@ -139,8 +161,8 @@ void WriteCategoryBlock(const AddrStats& record, int64_t base,
   FormatCell(inbound, inText);
   FormatCell(outbound, outText);
   FormatCell(total, totalText);
-  std::snprintf(ReportLine, kLineBufferSize, "Total   %20s %20s %20s\n\n",
-                inText, outText, totalText);
+  // "Total   %20s %20s %20s\n\n"
+  FormatRow("Total   ", inText, outText, totalText, "\n\n");
   EmitLine(personal);
 
   ClockParts online = SplitSeconds(record.onlineSeconds);

@@ -131,6 +131,29 @@ void PutDecimal(uint64_t value, int decimals, char* out) {
 
 }  // namespace
 
+char* PutRight(char* at, std::string_view text, size_t width) {
+  if (text.size() < width) {
+    std::memset(at, ' ', width - text.size());
+    at += width - text.size();
+  }
+  std::memcpy(at, text.data(), text.size());
+  return at + text.size();
+}
+
+char* PutNumberRight(char* at, int64_t number, size_t width) {
+  char digits[kNumberTextMax];
+  size_t used = kNumberTextMax;
+  uint64_t magnitude = number < 0 ? 0 - static_cast<uint64_t>(number)
+                                  : static_cast<uint64_t>(number);
+  do {
+    digits[--used] = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude != 0);
+  if (number < 0) digits[--used] = '-';
+  return PutRight(at, std::string_view(digits + used, kNumberTextMax - used),
+                  width);
+}
+
 char* FormatSize(char* out, uint64_t count) {
   constexpr uint64_t kKilo = 1024;
   constexpr uint64_t kMega = 1024 * 1024;

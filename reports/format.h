@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 struct PlatFile;
 
@@ -18,6 +19,15 @@ void FormatFixed(double value, int decimals, char* out, size_t capacity);
 // count as 1023, 9.99K, 100K, 1.00M, 4095M ...; out holds kSizeTextMax.
 // Gives out.
 char* FormatSize(char* out, uint64_t count);
+// Room for every text of PutNumberRight: a sign and 19 digits.
+constexpr size_t kNumberTextMax = 24;
+// Writes text at `at` right-aligned in width columns, as "%*s" does (a
+// longer text whole), and gives the end; the caller has room for the
+// larger of width and the text's size. For the rows written many times.
+char* PutRight(char* at, std::string_view text, size_t width);
+// Writes number at `at` as "%*lld" does and gives the end; the caller has
+// room for the larger of width and kNumberTextMax.
+char* PutNumberRight(char* at, int64_t number, size_t width);
 // "File categories: " and the names of the letters; the caller writes one
 // "\n" after it.
 void WriteFileCategoriesLine(const char* letters, size_t length,

@@ -17,7 +17,6 @@
 
 namespace {
 
-constexpr size_t kNumberTextMax = 24;  // a sign and 20 digits, and room
 
 bool InFilter(FileCategory category) {
   return category != '\0' && std::strchr(FileTypeFilter, category) != nullptr;
@@ -57,17 +56,6 @@ struct RowWriter {
     return static_cast<size_t>(at - start);
   }
 };
-
-// A text right-aligned in width columns at at, as "%*s" writes it (a
-// longer text whole); gives the end.
-char* PutRight(char* at, std::string_view text, size_t width) {
-  if (text.size() < width) {
-    std::memset(at, ' ', width - text.size());
-    at += width - text.size();
-  }
-  std::memcpy(at, text.data(), text.size());
-  return at + text.size();
-}
 
 // "% 5d": the number with a blank or a minus sign before it, right-aligned
 // in five columns.
