@@ -7,6 +7,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <bit>
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
@@ -103,6 +104,30 @@ void Append(PlatFile* file, const char* data, size_t size) {
   }
   std::memcpy(file->buffer.data() + file->end, data, size);
   file->end += size;
+}
+
+// The first line end of data[0, size): eight bytes at a time, without the
+// call of memchr, which costs as much as the search on a line of a log.
+const char* FindLineEnd(const char* data, size_t size) {
+  if constexpr (std::endian::native != std::endian::little) {
+    return static_cast<const char*>(std::memchr(data, '\n', size));
+  }
+  constexpr uint64_t kOnes = 0x0101010101010101u;
+  constexpr uint64_t kHighBits = 0x8080808080808080u;
+  size_t at = 0;
+  for (; at + 8 <= size; at += 8) {
+    uint64_t word;
+    std::memcpy(&word, data + at, 8);
+    uint64_t x = word ^ (kOnes * '\n');  // 0 in each byte that is "\n"
+    // The lowest flagged byte is the first zero byte: a borrow only
+    // flags bytes above a zero one.
+    uint64_t zeros = (x - kOnes) & ~x & kHighBits;
+    if (zeros != 0) return data + at + std::countr_zero(zeros) / 8;
+  }
+  for (; at < size; ++at) {
+    if (data[at] == '\n') return data + at;
+  }
+  return nullptr;
 }
 
 // The first NUL in buffer[from, end), or kNoNul.
@@ -236,7 +261,7 @@ bool PlatReadLineText(PlatFile* file, std::string_view* piece,
   // A piece of kLinePieceMax characters may still end in CR LF, so one byte
   // more is searched for the line end.
   size_t window = available < kLinePieceMax + 1 ? available : kLinePieceMax + 1;
-  const char* lf = static_cast<const char*>(std::memchr(start, '\n', window));
+  const char* lf = FindLineEnd(start, window);
   size_t size;      // of the piece
   size_t consumed;  // bytes of the buffer it takes
   if (lf != nullptr && lf > start && lf[-1] == '\r') {

@@ -44,6 +44,36 @@ TEST(PlatReadLinePiece, TranslatesLineEndsAndStopsAtCtrlZ) {
   }
 }
 
+TEST(PlatReadLineText, FindsEveryLineEndAndCutsAtTheFirstNul) {
+  // Lines of every length around the eight-byte words the search takes,
+  // some with NULs, and bytes that differ from "\n" by one bit.
+  std::string bytes;
+  std::vector<std::string> pieces;
+  std::vector<std::string> texts;
+  for (size_t length = 0; length < 40; ++length) {
+    std::string body;
+    for (size_t i = 0; i < length; ++i) body += "\x0B\x0Ex\x8A"[i % 4];
+    if (length % 5 == 3) body[length / 2] = '\0';
+    bytes += body + (length % 2 == 0 ? "\r\n" : "\n");
+    pieces.push_back(body + "\n");
+    texts.push_back(pieces.back().substr(0, pieces.back().find('\0')));
+  }
+  ScopedTempDir dir;
+  WriteFile("in.txt", bytes);
+  PlatFile* file = PlatOpenTextRead("in.txt");
+  ASSERT_NE(file, nullptr);
+  std::string_view piece;
+  std::string_view text;
+  for (size_t i = 0; i < pieces.size(); ++i) {
+    SCOPED_TRACE(i);
+    ASSERT_TRUE(PlatReadLineText(file, &piece, &text));
+    EXPECT_EQ(piece, pieces[i]);
+    EXPECT_EQ(text, texts[i]);
+  }
+  EXPECT_FALSE(PlatReadLineText(file, &piece, &text));
+  PlatClose(file);
+}
+
 TEST(PlatReadLinePiece, CutsLongLinesIntoPiecesOf4080) {
   const std::string a4079(4079, 'a'), a4080(4080, 'a'), a5000(5000, 'a');
   struct Case {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -159,6 +160,30 @@ std::string CategoriesLine(const char* letters) {
   PlatWrite(file, "\n");
   PlatClose(file);
   return ReadFile("out.txt");
+}
+
+TEST(PutRight, MatchesPrintfWidths) {
+  struct Case {
+    int64_t number;
+    size_t width;
+  } const kCases[] = {
+      {0, 4},     {7, 4},        {-7, 4},   {12345, 4}, {-1234, 4},
+      {9999, 4},  {INT64_MAX, 4}, {INT64_MIN, 4}, {42, 0},  {-42, 20},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.number);
+    char expected[64];
+    std::snprintf(expected, sizeof expected, "%*lld|%*s|",
+                  static_cast<int>(c.width), static_cast<long long>(c.number),
+                  static_cast<int>(c.width), "abc");
+    char text[64];
+    char* at = PutNumberRight(text, c.number, c.width);
+    *at++ = '|';
+    at = PutRight(at, "abc", c.width);
+    *at++ = '|';
+    *at = '\0';
+    EXPECT_STREQ(text, expected);
+  }
 }
 
 TEST(WriteFileCategoriesLine, NamesInFixedOrder) {
