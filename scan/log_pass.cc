@@ -264,7 +264,7 @@ void FinishProgress(const ProgressCounter& progress) {
   if (progress.shownLines == progress.lines) return;
   LineCounterText last;
   StartLineCounter(&last, progress.lines);
-  ShowCounter(last);
+  PlatConsoleWrite(LineCounterView(last));
 }
 
 bool IsTimedLine(std::string_view line) {
