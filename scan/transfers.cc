@@ -113,11 +113,14 @@ void WriteFilesListRow(char* lineBuffer, const char* date, const char* time,
 }  // namespace
 
 FileCategory CategoryOfFile(char* name) {
-  for (char* c = name; *c != '\0'; ++c) {
+  // One walk upper-cases the name and finds its first dot and its end.
+  const char* dot = nullptr;
+  char* c = name;
+  for (; *c != '\0'; ++c) {
     if (*c >= 'a' && *c <= 'z') *c = static_cast<char>(*c - 'a' + 'A');
+    if (*c == '.' && dot == nullptr) dot = c;
   }
-  const char* dot = std::strchr(name, '.');
-  if (dot == nullptr || std::strlen(dot + 1) != 3) return 'F';
+  if (dot == nullptr || c - dot != 4) return 'F';
   return CategoryOfExtension(dot + 1);
 }
 
