@@ -131,15 +131,6 @@ void PutDecimal(uint64_t value, int decimals, char* out) {
 
 }  // namespace
 
-char* PutRight(char* at, std::string_view text, size_t width) {
-  if (text.size() < width) {
-    std::memset(at, ' ', width - text.size());
-    at += width - text.size();
-  }
-  std::memcpy(at, text.data(), text.size());
-  return at + text.size();
-}
-
 char* PutNumberRight(char* at, int64_t number, size_t width) {
   char digits[kNumberTextMax];
   size_t used = kNumberTextMax;

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 struct PlatFile;
@@ -24,7 +25,14 @@ constexpr size_t kNumberTextMax = 24;
 // Writes text at `at` right-aligned in width columns, as "%*s" does (a
 // longer text whole), and gives the end; the caller has room for the
 // larger of width and the text's size. For the rows written many times.
-char* PutRight(char* at, std::string_view text, size_t width);
+inline char* PutRight(char* at, std::string_view text, size_t width) {
+  if (text.size() < width) {
+    std::memset(at, ' ', width - text.size());
+    at += width - text.size();
+  }
+  std::memcpy(at, text.data(), text.size());
+  return at + text.size();
+}
 // Writes number at `at` as "%*lld" does and gives the end; the caller has
 // room for the larger of width and kNumberTextMax.
 char* PutNumberRight(char* at, int64_t number, size_t width);
