@@ -28,8 +28,20 @@ DispatchTexts Texts;
 constexpr bool Holds(FoundTexts found, TemplateSlot slot) {
   return (found & FoundBit(slot)) != 0;
 }
-static_assert(FoundBit(PfxAddress) != 0 && FoundBit(PfxTraffic) != 0 &&
-              FoundBit(TplSessionKbdAbort) != 0 && FoundBit(PfxSendDoneB) != 0,
+
+// Every slot the tests below hold a line against has a bit of its own.
+constexpr bool EveryTestedSlotHasABit() {
+  constexpr TemplateSlot kTested[] = {
+      PfxAddress,   PfxTraffic,   TplSessionOk, TplSessionAborted,
+      TplSessionKbdAbort, PfxSent, PfxRecv,     PfxZSend,
+      PfxZRecv,     PfxRecvDoneA, PfxSendDoneA, PfxRecvDoneB,
+      PfxSendDoneB};
+  for (TemplateSlot slot : kTested) {
+    if (FoundBit(slot) == 0) return false;
+  }
+  return true;
+}
+static_assert(EveryTestedSlotHasABit(),
               "the dispatcher tests only texts the line filter finds");
 
 void TakeAddressLine(std::string_view text) {
