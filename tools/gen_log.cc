@@ -97,7 +97,7 @@ const char* const kGerman[kMessageCount] = {
     "(+) Sitzung beendet",
     "(!) Sitzung abgebrochen",
     "(%) Verkehr: %1/%2, Verbindung %3",
-    "(!) Sitzung \x81" "ber Tastatur abgebrochen",
+    "(!) Sitzung \201ber Tastatur abgebrochen",
 };
 
 // Lines the tool ignores, in two languages; %A is an address, %N a number.
@@ -154,7 +154,7 @@ const char* const kIdleGerman[] = {
     "Modem-Init: ATZ",
     "Modem-Init: AT&F&C1&D2S0=0M1L1",
     "Warte auf Anruf oder Ereignis",
-    "Ausgang gepr\x81" "ft: %N Knoten, %N Dateien",
+    "Ausgang gepr\201ft: %N Knoten, %N Dateien",
     "Ereignis: POLL %A",
     "Ereignis: NUR POST, bis 06:00",
     "Leitung 1 frei",
@@ -180,7 +180,7 @@ const char* const kSessionGerman[] = {
     "Verkehr bis jetzt %N Bytes",
     "AKA: %A",
     "Adresse %A ist besetzt",
-    "Datei schon empfangen, \x81" "bersprungen",
+    "Datei schon empfangen, \201bersprungen",
 };
 
 const Chatter kChatterEnglish = {
