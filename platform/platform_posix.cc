@@ -7,6 +7,10 @@
 #include <time.h>
 #include <unistd.h>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include <bit>
 #include <cerrno>
 #include <cstdarg>
@@ -106,15 +110,26 @@ void Append(PlatFile* file, const char* data, size_t size) {
   file->end += size;
 }
 
-// The first line end of data[0, size): eight bytes at a time, without the
-// call of memchr, which costs as much as the search on a line of a log.
+// The first line end of data[0, size): sixteen bytes a step where SSE2 is
+// there (every x86-64 has it), then eight, without the call of memchr, which
+// costs as much as the search on a line of a log.
 const char* FindLineEnd(const char* data, size_t size) {
   if constexpr (std::endian::native != std::endian::little) {
     return static_cast<const char*>(std::memchr(data, '\n', size));
   }
+  size_t at = 0;
+#ifdef __SSE2__
+  const __m128i lineEnds = _mm_set1_epi8('\n');
+  for (; at + 16 <= size; at += 16) {
+    __m128i bytes =
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
+    unsigned found = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, lineEnds)));
+    if (found != 0) return data + at + std::countr_zero(found);
+  }
+#endif
   constexpr uint64_t kOnes = 0x0101010101010101u;
   constexpr uint64_t kHighBits = 0x8080808080808080u;
-  size_t at = 0;
   for (; at + 8 <= size; at += 8) {
     uint64_t word;
     std::memcpy(&word, data + at, 8);
