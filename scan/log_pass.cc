@@ -3,6 +3,7 @@
 // keeps the reporting period and shows the line counter on the console.
 #include "scan/log_pass.h"
 
+#include <bit>
 #include <cstring>
 #include <limits>
 #include <string_view>
@@ -54,12 +55,14 @@ constexpr uint64_t kClockCheckLines = 256;
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-// Eight bytes as one number whose order is their byte-wise order (the
-// compiler makes it one load and a byte swap).
+// Eight bytes as one number whose order is their byte-wise order: one load
+// and, on a little-endian machine, a byte swap (the compiler does not see a
+// byte-wise loop as one, and the pass does this twice a line).
 uint64_t OrderedBytes(const char* bytes) {
   uint64_t value = 0;
-  for (size_t i = 0; i < 8; ++i) {
-    value = value << 8 | static_cast<unsigned char>(bytes[i]);
+  std::memcpy(&value, bytes, 8);
+  if constexpr (std::endian::native == std::endian::little) {
+    value = __builtin_bswap64(value);
   }
   return value;
 }
