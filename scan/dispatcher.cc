@@ -17,12 +17,33 @@ int64_t TotalOnlineTime = 0;
 
 namespace {
 
-// The slot texts as views, taken once so that no line measures them again.
+// The slot texts as views, taken once so that no line measures them again,
+// and the length of each text's literal start (ScanLiteralStart).
 struct DispatchTexts {
   bool ready = false;
   std::string_view slot[kTemplateSlotCount];
+  size_t literalStart[kTemplateSlotCount] = {};
 };
 DispatchTexts Texts;
+
+// A text and the template to scan it with.
+struct ScanFrom {
+  std::string_view text;
+  const char* format;
+};
+
+// A line that begins with the literal start of its template is scanned from
+// the end of that start: the scan gives the same, and the recognised lines
+// of a log begin so, so their scan does not compare those bytes one by one.
+ScanFrom SkipLiteralStart(std::string_view text, TemplateSlot slot) {
+  const char* format = TemplateText(slot);
+  size_t known = Texts.literalStart[slot];  // 0 until the texts are taken
+  if (known != 0 && known <= text.size() &&
+      std::memcmp(text.data(), format, known) == 0) {
+    return {text.substr(known), format + known};
+  }
+  return {text, format};
+}
 
 // Whether the line holds the text of a slot, from the texts found in it.
 constexpr bool Holds(FoundTexts found, TemplateSlot slot) {
@@ -54,7 +75,8 @@ void TakeAddressLine(std::string_view text) {
   // one is cut to 19 characters.
   const ScanField fields[] = {
       ScanText(Session.currentAddress, sizeof Session.currentAddress)};
-  ScanTemplate(text, TemplateText(TplAddress), fields, 1);
+  ScanFrom from = SkipLiteralStart(text, TplAddress);
+  ScanTemplate(from.text, from.format, fields, 1);
   if (StatisticsWanted()) FindOrInsertAddress(Session.currentAddress);
 }
 
@@ -67,7 +89,8 @@ void TakeTrafficLine(std::string_view text) {
       ScanText(Session.onlineText, sizeof Session.onlineText)};
   // Without its on-line text the line adds nothing: the text left from an
   // earlier session is not this session's time.
-  if (ScanTemplate(text, TemplateText(TplTraffic), fields, 3) == 3) {
+  ScanFrom from = SkipLiteralStart(text, TplTraffic);
+  if (ScanTemplate(from.text, from.format, fields, 3) == 3) {
     AddOnlineTime(Session.onlineText);
   }
 }
@@ -85,7 +108,8 @@ void TakePlainTransfer(std::string_view text, TemplateSlot format,
                        Direction direction, char* lineBuffer, const char* date,
                        const char* time) {
   Session.plainTransfersSeen = true;
-  RecordPlainTransfer(text, TemplateText(format), lineBuffer, direction,
+  ScanFrom from = SkipLiteralStart(text, format);
+  RecordPlainTransfer(from.text, from.format, lineBuffer, direction,
                       Session.currentAddress, date, time);
 }
 
@@ -95,7 +119,8 @@ void StartBatch(std::string_view text, TemplateSlot format,
   pending.direction = direction;
   Session.batchPending = true;
   Session.batchTransfersSeen = true;
-  ReadBatchStart(text, TemplateText(format), pending.name, &pending.size);
+  ScanFrom from = SkipLiteralStart(text, format);
+  ReadBatchStart(from.text, from.format, pending.name, &pending.size);
 }
 
 // A completion line of any of the four kinds finishes the pending transfer;
@@ -112,7 +137,8 @@ void CompleteBatch(std::string_view text, FoundTexts found, char* lineBuffer,
     if (!Holds(found, done[0])) continue;
     Session.batchPending = false;
     const PendingBatchFile& pending = Session.pendingBatchFile;
-    RecordBatchTransfer(text, TemplateText(done[1]), lineBuffer,
+    ScanFrom from = SkipLiteralStart(text, done[1]);
+    RecordBatchTransfer(from.text, from.format, lineBuffer,
                         pending.direction, Session.currentAddress,
                         pending.name, pending.size, date, time);
     return;
@@ -144,7 +170,9 @@ void ResetDispatcher() {
 
 void PrepareDispatchTexts() {
   for (int slot = 0; slot < kTemplateSlotCount; ++slot) {
-    Texts.slot[slot] = TemplateText(static_cast<TemplateSlot>(slot));
+    const char* text = TemplateText(static_cast<TemplateSlot>(slot));
+    Texts.slot[slot] = text;
+    Texts.literalStart[slot] = ScanLiteralStart(text);
   }
   Texts.ready = true;
 }

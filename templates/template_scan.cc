@@ -187,3 +187,10 @@ int ScanTemplate(std::string_view input, const char* format,
   }
   return static_cast<int>(stored);
 }
+
+size_t ScanLiteralStart(const char* format) {
+  size_t end = 0;
+  while (format[end] != '\0' && format[end] != '%') ++end;
+  while (end > 0 && IsScanSpace(format[end - 1])) --end;
+  return end;
+}

@@ -46,4 +46,13 @@ inline ScanField ScanLong(int64_t* value) {
 int ScanTemplate(std::string_view input, const char* format,
                  const ScanField* fields, size_t fieldCount);
 
+// The length of the literal start of format: the bytes before its first
+// conversion, less the white space that ends them. A scan of an input that
+// begins with exactly these bytes takes them one for one (a white-space run
+// of the format takes the input's equal run, as the bytes after both are
+// equal and not white space), so it gives what the scan of the rest of the
+// input with the rest of the format gives. Callers that scan many lines with
+// one format skip the start so.
+size_t ScanLiteralStart(const char* format);
+
 #endif  // KORVATH_TEMPLATES_TEMPLATE_SCAN_H_

@@ -294,4 +294,57 @@ TEST(ScanTemplate, InputIsLengthDelimited) {
   EXPECT_STREQ(word, "old");
 }
 
+TEST(ScanLiteralStart, EndsBeforeTheFirstConversionAndItsWhiteSpace) {
+  struct Case {
+    const char* format;
+    size_t start;
+  } const kCases[] = {
+      {"Receiving completed, average CPS: %d", 33},
+      {"Address:  %s", 8},
+      {"(%%) Traffic: %ld/%ld, on-line %s", 1},
+      {"%d:%d:%d", 0},
+      {"  \t%s", 0},
+      {"(+) Session completed", 21},
+      {"ends in blanks \r\n", 14},
+      {"", 0},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.format);
+    EXPECT_EQ(ScanLiteralStart(c.format), c.start);
+  }
+}
+
+// Scanning the rest of an input that begins with the literal start, with
+// the rest of the format, gives the whole scan's fields and count, for
+// white space of any length in both.
+TEST(ScanLiteralStart, ScanOfTheRestGivesTheWholeScan) {
+  const char* const kFormats[] = {"Sent: %s (%ld), CPS: %d", "a  b\t%s",
+                                  "x %d y", "Skip  x%s", "Word", "a b  "};
+  const char* const kTails[] = {"", " ", "   7 y", "\t\tname (12), CPS: 3",
+                                "x9", "FILE.TXT (1), CPS: 2", "  x  y"};
+  for (const char* format : kFormats) {
+    size_t start = ScanLiteralStart(format);
+    for (const char* tail : kTails) {
+      std::string input = std::string(format, start) + tail;
+      SCOPED_TRACE(std::string(format) + " | " + input);
+      std::string whole[3];
+      std::string rest[3];
+      int64_t wholeNumber = -1;
+      int64_t restNumber = -1;
+      const ScanField wholeFields[] = {ScanString(&whole[0]),
+                                       ScanLong(&wholeNumber),
+                                       ScanString(&whole[2])};
+      const ScanField restFields[] = {ScanString(&rest[0]),
+                                      ScanLong(&restNumber),
+                                      ScanString(&rest[2])};
+      int wholeCount = ScanTemplate(input, format, wholeFields, 3);
+      int restCount = ScanTemplate(std::string_view(input).substr(start),
+                                   format + start, restFields, 3);
+      EXPECT_EQ(restCount, wholeCount);
+      EXPECT_EQ(rest[0], whole[0]);
+      EXPECT_EQ(restNumber, wholeNumber);
+    }
+  }
+}
+
 }  // namespace
