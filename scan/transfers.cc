@@ -22,11 +22,12 @@ bool InFilter(FileCategory category) {
   return category != '\0' && std::strchr(FileTypeFilter, category) != nullptr;
 }
 
-// The extension of exactly three characters after the first dot.
+// The extension of exactly three characters after the first dot, compared
+// as three bytes (no call of strcmp for each file).
 FileCategory CategoryOfExtension(const char* ext) {
-  if (std::strcmp(ext, "REQ") == 0) return 'R';
-  if (std::strcmp(ext, "TIC") == 0) return 'T';
-  if (std::strcmp(ext, "PKT") == 0) return 'N';
+  if (std::memcmp(ext, "REQ", 3) == 0) return 'R';
+  if (std::memcmp(ext, "TIC", 3) == 0) return 'T';
+  if (std::memcmp(ext, "PKT", 3) == 0) return 'N';
   if (ext[1] == 'U' && ext[2] == 'T') return 'N';
   static constexpr char kMailDays[][3] = {"MO", "TU", "WE", "TH",
                                           "FR", "SA", "SU"};
