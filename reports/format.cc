@@ -131,8 +131,7 @@ void PutDecimal(uint64_t value, int decimals, char* out) {
 
 }  // namespace
 
-char* PutNumberRight(char* at, int64_t number, size_t width) {
-  char digits[kNumberTextMax];
+std::string_view NumberText(int64_t number, bool blankSign, char* digits) {
   size_t used = kNumberTextMax;
   uint64_t magnitude = number < 0 ? 0 - static_cast<uint64_t>(number)
                                   : static_cast<uint64_t>(number);
@@ -140,9 +139,17 @@ char* PutNumberRight(char* at, int64_t number, size_t width) {
     digits[--used] = static_cast<char>('0' + magnitude % 10);
     magnitude /= 10;
   } while (magnitude != 0);
-  if (number < 0) digits[--used] = '-';
-  return PutRight(at, std::string_view(digits + used, kNumberTextMax - used),
-                  width);
+  if (number < 0) {
+    digits[--used] = '-';
+  } else if (blankSign) {
+    digits[--used] = ' ';
+  }
+  return std::string_view(digits + used, kNumberTextMax - used);
+}
+
+char* PutNumberRight(char* at, int64_t number, size_t width) {
+  char digits[kNumberTextMax];
+  return PutRight(at, NumberText(number, false, digits), width);
 }
 
 char* FormatSize(char* out, uint64_t count) {

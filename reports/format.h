@@ -33,6 +33,10 @@ inline char* PutRight(char* at, std::string_view text, size_t width) {
   std::memcpy(at, text.data(), text.size());
   return at + text.size();
 }
+// The decimal text of number in digits (kNumberTextMax bytes, not
+// terminated): "-" before a negative number, and with blankSign a blank
+// before one that is not negative, as the blank flag of "% d" gives.
+std::string_view NumberText(int64_t number, bool blankSign, char* digits);
 // Writes number at `at` as "%*lld" does and gives the end; the caller has
 // room for the larger of width and kNumberTextMax.
 char* PutNumberRight(char* at, int64_t number, size_t width);

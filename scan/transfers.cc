@@ -37,46 +37,11 @@ FileCategory CategoryOfExtension(const char* ext) {
   return 'F';
 }
 
-// Writes a report line into a buffer as snprintf would, by hand: what does
-// not fit before the last byte is cut, and the text is always terminated.
-struct RowWriter {
-  char* at;
-  char* last;  // the byte kept for the terminator
-
-  void Put(char c) {
-    if (at < last) *at++ = c;
-  }
-  // text right-aligned in width columns, as "%*s" does: a longer text is
-  // written whole.
-  void PutRight(std::string_view text, size_t width) {
-    for (size_t pad = text.size(); pad < width; ++pad) Put(' ');
-    for (char c : text) Put(c);
-  }
-  size_t Finish(char* start) {
-    *at = '\0';
-    return static_cast<size_t>(at - start);
-  }
-};
-
-// "% 5d": the number with a blank or a minus sign before it, right-aligned
-// in five columns.
-std::string_view SignedNumberText(int32_t number, char* digits) {
-  size_t used = kNumberTextMax;
-  uint32_t magnitude = number < 0 ? 0u - static_cast<uint32_t>(number)
-                                  : static_cast<uint32_t>(number);
-  do {
-    digits[--used] = static_cast<char>('0' + magnitude % 10);
-    magnitude /= 10;
-  } while (magnitude != 0);
-  digits[--used] = number < 0 ? '-' : ' ';
-  return std::string_view(digits + used, kNumberTextMax - used);
-}
-
 // "%s %s %20s %s %12s % 10s % 5d\n": the blank flag has no effect on a
 // text, so the size column is "%10s". Written by hand rather than through
-// snprintf: this row is the commonest line the tool writes. A row longer
-// than the buffer (texts far longer than the pass makes) is cut before
-// its last byte, as snprintf would.
+// snprintf: this row is the commonest line the tool writes. The pass hands
+// fields from buffers of at most 24 bytes; each is still cut to
+// kRowFieldMax, so that no caller can make a row outgrow the line buffer.
 void WriteFilesListRow(char* lineBuffer, const char* date, const char* time,
                        const char* address, Direction direction,
                        const char* name, int64_t size, int32_t cps) {
@@ -85,25 +50,13 @@ void WriteFilesListRow(char* lineBuffer, const char* date, const char* time,
   char digits[kNumberTextMax];
   const std::string_view fields[] = {
       date, time, address, direction == Direction::kInbound ? "=>" : "<=",
-      name, sizeText, SignedNumberText(cps, digits)};
+      name, sizeText, NumberText(cps, true, digits)};
   constexpr size_t kWidths[] = {0, 0, 20, 0, 12, 10, 5};
-  size_t length = 0;
-  for (size_t i = 0; i < std::size(fields); ++i) {
-    length += (fields[i].size() > kWidths[i] ? fields[i].size() : kWidths[i]) + 1;
-  }
-  if (length >= kLineBufferSize) {
-    RowWriter row{lineBuffer, lineBuffer + kLineBufferSize - 1};
-    for (size_t i = 0; i < std::size(fields); ++i) {
-      row.PutRight(fields[i], kWidths[i]);
-      row.Put(i + 1 < std::size(fields) ? ' ' : '\n');
-    }
-    PlatWrite(FilesListStream,
-              std::string_view(lineBuffer, row.Finish(lineBuffer)));
-    return;
-  }
+  constexpr size_t kRowFieldMax = 64;
+  static_assert(std::size(fields) * (kRowFieldMax + 1) < kLineBufferSize);
   char* at = lineBuffer;
   for (size_t i = 0; i < std::size(fields); ++i) {
-    at = PutRight(at, fields[i], kWidths[i]);
+    at = PutRight(at, fields[i].substr(0, kRowFieldMax), kWidths[i]);
     *at++ = i + 1 < std::size(fields) ? ' ' : '\n';
   }
   *at = '\0';
