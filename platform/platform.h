@@ -70,6 +70,17 @@ bool PlatReadLinePiece(PlatFile* file, std::string_view* piece);
 bool PlatReadLineText(PlatFile* file, std::string_view* piece,
                       std::string_view* text);
 
+// The next piece of DOS text at start, under the rules of PlatReadLinePiece:
+// available is every byte that follows when the data ends there, else at
+// least kLinePieceMax + 1 of them. A CR LF at its end becomes "\n" in
+// place. size is the piece's, consumed the bytes it takes (one more after a
+// CR LF). Every position after a "\n" starts a piece.
+struct PlatPiece {
+  size_t size;
+  size_t consumed;
+};
+PlatPiece PlatCutLinePiece(char* start, size_t available);
+
 // --- Raw reading. ---
 
 // Reads up to size bytes at the current position; gives the number read.

@@ -267,34 +267,36 @@ bool PlatSeekEnd(PlatFile* file) {
   return Flush(file) && ::lseek(file->fd, 0, SEEK_END) >= 0;
 }
 
+PlatPiece PlatCutLinePiece(char* start, size_t available) {
+  // A piece of kLinePieceMax characters may still end in CR LF, so one byte
+  // more is searched for the line end.
+  size_t window = available < kLinePieceMax + 1 ? available : kLinePieceMax + 1;
+  const char* lf = FindLineEnd(start, window);
+  if (lf != nullptr && lf > start && lf[-1] == '\r') {
+    size_t size = static_cast<size_t>(lf - start);
+    start[size - 1] = '\n';  // CR LF becomes one line end, in place
+    return {size, size + 1};
+  }
+  if (lf != nullptr && lf - start < static_cast<ptrdiff_t>(kLinePieceMax)) {
+    size_t size = static_cast<size_t>(lf - start) + 1;
+    return {size, size};
+  }
+  size_t size = available < kLinePieceMax ? available : kLinePieceMax;
+  return {size, size};
+}
+
 bool PlatReadLineText(PlatFile* file, std::string_view* piece,
                       std::string_view* text) {
   if (file->end - file->begin <= kLinePieceMax) Fill(file);
   char* start = file->buffer.data() + file->begin;
   size_t available = file->end - file->begin;
   if (available == 0) return false;
-  // A piece of kLinePieceMax characters may still end in CR LF, so one byte
-  // more is searched for the line end.
-  size_t window = available < kLinePieceMax + 1 ? available : kLinePieceMax + 1;
-  const char* lf = FindLineEnd(start, window);
-  size_t size;      // of the piece
-  size_t consumed;  // bytes of the buffer it takes
-  if (lf != nullptr && lf > start && lf[-1] == '\r') {
-    size = static_cast<size_t>(lf - start);
-    consumed = size + 1;
-    start[size - 1] = '\n';  // CR LF becomes one line end, in place
-  } else if (lf != nullptr && lf - start < static_cast<ptrdiff_t>(kLinePieceMax)) {
-    size = static_cast<size_t>(lf - start) + 1;
-    consumed = size;
-  } else {
-    size = available < kLinePieceMax ? available : kLinePieceMax;
-    consumed = size;
-  }
-  *piece = std::string_view(start, size);
+  PlatPiece cut = PlatCutLinePiece(start, available);
+  *piece = std::string_view(start, cut.size);
   *text = *piece;
-  size_t nextBegin = file->begin + consumed;
+  size_t nextBegin = file->begin + cut.consumed;
   if (file->nulAt < nextBegin) {
-    if (file->nulAt < file->begin + size) {
+    if (file->nulAt < file->begin + cut.size) {
       *text = piece->substr(0, file->nulAt - file->begin);
     }
     file->nulAt = FindNul(file, nextBegin);

@@ -17,33 +17,12 @@ int64_t TotalOnlineTime = 0;
 
 namespace {
 
-// The slot texts as views, taken once so that no line measures them again,
-// and the length of each text's literal start (ScanLiteralStart).
+// The slot texts as views, taken once so that no line measures them again.
 struct DispatchTexts {
   bool ready = false;
   std::string_view slot[kTemplateSlotCount];
-  size_t literalStart[kTemplateSlotCount] = {};
 };
 DispatchTexts Texts;
-
-// A text and the template to scan it with.
-struct ScanFrom {
-  std::string_view text;
-  const char* format;
-};
-
-// A line that begins with the literal start of its template is scanned from
-// the end of that start: the scan gives the same, and the recognised lines
-// of a log begin so, so their scan does not compare those bytes one by one.
-ScanFrom SkipLiteralStart(std::string_view text, TemplateSlot slot) {
-  const char* format = TemplateText(slot);
-  size_t known = Texts.literalStart[slot];  // 0 until the texts are taken
-  if (known != 0 && known <= text.size() &&
-      std::memcmp(text.data(), format, known) == 0) {
-    return {text.substr(known), format + known};
-  }
-  return {text, format};
-}
 
 // Whether the line holds the text of a slot, from the texts found in it.
 constexpr bool Holds(FoundTexts found, TemplateSlot slot) {
@@ -65,7 +44,26 @@ constexpr bool EveryTestedSlotHasABit() {
 static_assert(EveryTestedSlotHasABit(),
               "the dispatcher tests only texts the line filter finds");
 
-void TakeAddressLine(std::string_view text) {
+// One line on its way through the tests: its text, and its scan when it was
+// scanned ahead.
+struct LineAtHand {
+  std::string_view text;
+  const ScannedLine* ahead;
+
+  ScannedLine ScanWith(TemplateSlot slot) const {
+    if (ahead != nullptr && ahead->slot == slot) return *ahead;
+    return ScanRecognisedLine(text, slot);
+  }
+};
+
+// Copies a terminated text, cut to capacity - 1 characters.
+void CopyText(char* to, const char* from, size_t capacity) {
+  size_t size = strnlen(from, capacity - 1);
+  std::memcpy(to, from, size);
+  to[size] = '\0';
+}
+
+void TakeAddressLine(const LineAtHand& line) {
   Session.inSession = true;
   Session.plainTransfersSeen = false;
   Session.batchTransfersSeen = false;
@@ -73,24 +71,20 @@ void TakeAddressLine(std::string_view text) {
   Session.awaitingTraffic = false;
   // An address that the scan does not reach keeps the previous one; a longer
   // one is cut to 19 characters.
-  const ScanField fields[] = {
-      ScanText(Session.currentAddress, sizeof Session.currentAddress)};
-  ScanFrom from = SkipLiteralStart(text, TplAddress);
-  ScanTemplate(from.text, from.format, fields, 1);
+  ScannedLine scanned = line.ScanWith(TplAddress);
+  if (scanned.count >= 1) {
+    CopyText(Session.currentAddress, scanned.text, sizeof Session.currentAddress);
+  }
   if (StatisticsWanted()) FindOrInsertAddress(Session.currentAddress);
 }
 
-void TakeTrafficLine(std::string_view text) {
+void TakeTrafficLine(const LineAtHand& line) {
   Session.awaitingTraffic = false;
-  int64_t sent = 0;  // the two byte counts, not used
-  int64_t received = 0;
-  const ScanField fields[] = {
-      ScanLong(&sent), ScanLong(&received),
-      ScanText(Session.onlineText, sizeof Session.onlineText)};
   // Without its on-line text the line adds nothing: the text left from an
   // earlier session is not this session's time.
-  ScanFrom from = SkipLiteralStart(text, TplTraffic);
-  if (ScanTemplate(from.text, from.format, fields, 3) == 3) {
+  ScannedLine scanned = line.ScanWith(TplTraffic);
+  if (scanned.count == 3) {
+    CopyText(Session.onlineText, scanned.text, sizeof Session.onlineText);
     AddOnlineTime(Session.onlineText);
   }
 }
@@ -104,28 +98,33 @@ void EndSession(bool completed) {
   if (StatisticsWanted()) CountSessionEnd(completed);
 }
 
-void TakePlainTransfer(std::string_view text, TemplateSlot format,
+// Fields the scan doesn't reach: an empty name, size and CPS 0. A longer
+// name is cut to 15 characters.
+void TakePlainTransfer(const LineAtHand& line, TemplateSlot format,
                        Direction direction, char* lineBuffer, const char* date,
                        const char* time) {
   Session.plainTransfersSeen = true;
-  ScanFrom from = SkipLiteralStart(text, format);
-  RecordPlainTransfer(from.text, from.format, lineBuffer, direction,
-                      Session.currentAddress, date, time);
+  ScannedLine scanned = line.ScanWith(format);
+  RecordTransfer(lineBuffer, date, time, Session.currentAddress, direction,
+                 scanned.text, scanned.size, scanned.cps);
 }
 
-void StartBatch(std::string_view text, TemplateSlot format,
+// The size is 0 when the scan doesn't reach it; a name that it doesn't
+// reach keeps the previous one.
+void StartBatch(const LineAtHand& line, TemplateSlot format,
                 Direction direction) {
   PendingBatchFile& pending = Session.pendingBatchFile;
   pending.direction = direction;
   Session.batchPending = true;
   Session.batchTransfersSeen = true;
-  ScanFrom from = SkipLiteralStart(text, format);
-  ReadBatchStart(from.text, from.format, pending.name, &pending.size);
+  ScannedLine scanned = line.ScanWith(format);
+  pending.size = scanned.size;
+  if (scanned.count >= 2) CopyText(pending.name, scanned.text, kFileNameMax);
 }
 
 // A completion line of any of the four kinds finishes the pending transfer;
 // its direction stays the one of the start line.
-void CompleteBatch(std::string_view text, FoundTexts found, char* lineBuffer,
+void CompleteBatch(const LineAtHand& line, FoundTexts found, char* lineBuffer,
                    const char* date, const char* time) {
   static constexpr TemplateSlot kDone[][2] = {
       {PfxRecvDoneA, TplRecvDoneA},
@@ -137,27 +136,13 @@ void CompleteBatch(std::string_view text, FoundTexts found, char* lineBuffer,
     if (!Holds(found, done[0])) continue;
     Session.batchPending = false;
     const PendingBatchFile& pending = Session.pendingBatchFile;
-    ScanFrom from = SkipLiteralStart(text, done[1]);
-    RecordBatchTransfer(from.text, from.format, lineBuffer,
-                        pending.direction, Session.currentAddress,
-                        pending.name, pending.size, date, time);
+    ScannedLine scanned = line.ScanWith(done[1]);  // CPS 0 when not reached
+    char name[kFileNameMax];
+    CopyText(name, pending.name, sizeof name);
+    RecordTransfer(lineBuffer, date, time, Session.currentAddress,
+                   pending.direction, name, pending.size, scanned.cps);
     return;
   }
-}
-
-// Copies the last component of a DOS path: without a leading drive letter
-// and colon, and after the last backslash (a forward slash separates
-// nothing). Cut to the capacity of nameOut.
-void CopyFileName(const char* path, char* nameOut, size_t capacity) {
-  bool driveLetter = (path[0] >= 'A' && path[0] <= 'Z') ||
-                     (path[0] >= 'a' && path[0] <= 'z');
-  if (driveLetter && path[1] == ':') path += 2;
-  const char* backslash = std::strrchr(path, '\\');
-  if (backslash != nullptr) path = backslash + 1;
-  size_t size = std::strlen(path);
-  if (size > capacity - 1) size = capacity - 1;
-  std::memcpy(nameOut, path, size);
-  nameOut[size] = '\0';
 }
 
 }  // namespace
@@ -170,10 +155,9 @@ void ResetDispatcher() {
 
 void PrepareDispatchTexts() {
   for (int slot = 0; slot < kTemplateSlotCount; ++slot) {
-    const char* text = TemplateText(static_cast<TemplateSlot>(slot));
-    Texts.slot[slot] = text;
-    Texts.literalStart[slot] = ScanLiteralStart(text);
+    Texts.slot[slot] = TemplateText(static_cast<TemplateSlot>(slot));
   }
+  PrepareLineScan();
   Texts.ready = true;
 }
 
@@ -188,17 +172,24 @@ void DispatchLogLine(std::string_view text, char* lineBuffer, const char* date,
   DispatchFoundLine(text, found, lineBuffer, date, time);
 }
 
-// The tests run in this order and the first that applies ends the line.
 void DispatchFoundLine(std::string_view text, FoundTexts found,
                        char* lineBuffer, const char* date, const char* time) {
+  DispatchScannedLine(text, found, nullptr, lineBuffer, date, time);
+}
+
+// The tests run in this order and the first that applies ends the line.
+void DispatchScannedLine(std::string_view text, FoundTexts found,
+                         const ScannedLine* ahead, char* lineBuffer,
+                         const char* date, const char* time) {
+  const LineAtHand line{text, ahead};
   if (Holds(found, PfxAddress)) {
-    TakeAddressLine(text);
+    TakeAddressLine(line);
     return;
   }
   if (!Session.inSession) {
     if (Session.awaitingTraffic && StatisticsWanted() &&
         Holds(found, PfxTraffic)) {
-      TakeTrafficLine(text);
+      TakeTrafficLine(line);
     }
     return;
   }
@@ -212,27 +203,27 @@ void DispatchFoundLine(std::string_view text, FoundTexts found,
   }
   if (!Session.batchTransfersSeen) {
     if (Holds(found, PfxSent)) {
-      TakePlainTransfer(text, TplSent, Direction::kOutbound, lineBuffer, date,
+      TakePlainTransfer(line, TplSent, Direction::kOutbound, lineBuffer, date,
                         time);
       return;
     }
     if (Holds(found, PfxRecv)) {
-      TakePlainTransfer(text, TplRecv, Direction::kInbound, lineBuffer, date,
+      TakePlainTransfer(line, TplRecv, Direction::kInbound, lineBuffer, date,
                         time);
       return;
     }
   }
   if (!Session.plainTransfersSeen) {
     if (Holds(found, PfxZSend)) {
-      StartBatch(text, TplZSend, Direction::kOutbound);
+      StartBatch(line, TplZSend, Direction::kOutbound);
       return;
     }
     if (Holds(found, PfxZRecv)) {
-      StartBatch(text, TplZRecv, Direction::kInbound);
+      StartBatch(line, TplZRecv, Direction::kInbound);
       return;
     }
   }
-  if (Session.batchPending) CompleteBatch(text, found, lineBuffer, date, time);
+  if (Session.batchPending) CompleteBatch(line, found, lineBuffer, date, time);
 }
 
 void CountSessionEnd(bool completed) {
@@ -248,17 +239,4 @@ void AddOnlineTime(const char* onlineText) {
   // sums wrap like byte sums instead of overflowing.
   CurrentStats->onlineSeconds = AddBytes(CurrentStats->onlineSeconds, online);
   TotalOnlineTime = AddBytes(TotalOnlineTime, online);
-}
-
-void ReadBatchStart(std::string_view text, const char* format, char* nameOut,
-                    int64_t* sizeOut) {
-  int32_t number = 0;  // the number after the dash, not used
-  char path[kPathMax] = {};
-  *sizeOut = 0;
-  const ScanField fields[] = {ScanInt(&number), ScanText(path, sizeof path),
-                              ScanLong(sizeOut)};
-  // A name that the scan does not reach keeps the previous one.
-  if (ScanTemplate(text, format, fields, 3) >= 2) {
-    CopyFileName(path, nameOut, kFileNameMax);
-  }
 }

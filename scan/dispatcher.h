@@ -8,12 +8,9 @@
 #include <string_view>
 
 #include "scan/line_filter.h"
+#include "scan/line_scan.h"
 #include "stats/addr_stats.h"
 #include "stats/traffic.h"
-
-constexpr size_t kFileNameMax = 16;    // 15 characters and the terminator
-constexpr size_t kPathMax = 260;       // 259 characters and the terminator
-constexpr size_t kOnlineTextMax = 16;  // 15 characters and the terminator
 
 struct PendingBatchFile {
   Direction direction = Direction::kInbound;
@@ -54,13 +51,15 @@ void DispatchLogLine(std::string_view text, char* lineBuffer, const char* date,
 // searches for them itself).
 void DispatchFoundLine(std::string_view text, FoundTexts found,
                        char* lineBuffer, const char* date, const char* time);
+// The same with the line already scanned with the template AheadScanSlot
+// gives (null: not scanned); a line the dispatcher scans with another
+// template is scanned here.
+void DispatchScannedLine(std::string_view text, FoundTexts found,
+                         const ScannedLine* ahead, char* lineBuffer,
+                         const char* date, const char* time);
 // Counts a session end for CurrentStats.
 void CountSessionEnd(bool completed);
 // Adds an on-line time text "h:mm:ss" to CurrentStats and TotalOnlineTime.
 void AddOnlineTime(const char* onlineText);
-// Scans a batch start line: the file name (last path component, at most 15
-// characters) into nameOut, the size into sizeOut (0 when not reached).
-void ReadBatchStart(std::string_view text, const char* format, char* nameOut,
-                    int64_t* sizeOut);
 
 #endif  // KORVATH_SCAN_DISPATCHER_H_

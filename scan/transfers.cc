@@ -11,9 +11,9 @@
 #include "reports/format.h"
 #include "reports/personal_files.h"
 #include "scan/dispatcher.h"
+#include "scan/line_scan.h"
 #include "scan/log_pass.h"
 #include "stats/addr_stats.h"
-#include "templates/template_scan.h"
 
 namespace {
 
@@ -82,28 +82,20 @@ void RecordPlainTransfer(std::string_view text, const char* format,
                          char* lineBuffer, Direction direction,
                          const char* address, const char* date,
                          const char* time) {
-  // Fields the scan doesn't reach: an empty name, size and CPS 0. A longer
-  // name is cut to 15 characters.
-  char name[kFileNameMax] = {};
-  int64_t size = 0;
-  int32_t cps = 0;
-  const ScanField fields[] = {ScanText(name, sizeof name), ScanLong(&size),
-                              ScanInt(&cps)};
-  ScanTemplate(text, format, fields, 3);
-  RecordTransfer(lineBuffer, date, time, address, direction, name, size, cps);
+  ScannedLine scanned = ScanLineAs(text, format, LineShape::kPlainTransfer);
+  RecordTransfer(lineBuffer, date, time, address, direction, scanned.text,
+                 scanned.size, scanned.cps);
 }
 
 void RecordBatchTransfer(std::string_view text, const char* format,
                          char* lineBuffer, Direction direction,
                          const char* address, const char* name, int64_t size,
                          const char* date, const char* time) {
-  int32_t cps = 0;  // 0 when the scan doesn't reach it
-  const ScanField fields[] = {ScanInt(&cps)};
-  ScanTemplate(text, format, fields, 1);
+  ScannedLine scanned = ScanLineAs(text, format, LineShape::kBatchDone);
   char upperName[kFileNameMax] = {};
   std::strncpy(upperName, name, sizeof upperName - 1);
   RecordTransfer(lineBuffer, date, time, address, direction, upperName, size,
-                 cps);
+                 scanned.cps);
 }
 
 void RecordTransfer(char* lineBuffer, const char* date, const char* time,

@@ -1,0 +1,121 @@
+// Scans of recognised lines with their templates.
+#include "scan/line_scan.h"
+
+#include <cstring>
+
+#include "templates/template_scan.h"
+
+namespace {
+
+size_t LiteralStart[kTemplateSlotCount] = {};  // 0 until PrepareLineScan
+
+// Copies the last component of a DOS path: without a leading drive letter
+// and colon, and after the last backslash (a forward slash separates
+// nothing). Cut to the capacity of nameOut.
+void CopyFileName(const char* path, char* nameOut, size_t capacity) {
+  bool driveLetter = (path[0] >= 'A' && path[0] <= 'Z') ||
+                     (path[0] >= 'a' && path[0] <= 'z');
+  if (driveLetter && path[1] == ':') path += 2;
+  const char* backslash = std::strrchr(path, '\\');
+  if (backslash != nullptr) path = backslash + 1;
+  size_t size = std::strlen(path);
+  if (size > capacity - 1) size = capacity - 1;
+  std::memcpy(nameOut, path, size);
+  nameOut[size] = '\0';
+}
+
+}  // namespace
+
+LineShape ShapeOfSlot(TemplateSlot slot) {
+  switch (slot) {
+    case TplAddress: return LineShape::kAddress;
+    case TplTraffic: return LineShape::kTraffic;
+    case TplSent:
+    case TplRecv: return LineShape::kPlainTransfer;
+    case TplZSend:
+    case TplZRecv: return LineShape::kBatchStart;
+    case TplRecvDoneA:
+    case TplSendDoneA:
+    case TplRecvDoneB:
+    case TplSendDoneB: return LineShape::kBatchDone;
+    default: return LineShape::kNone;
+  }
+}
+
+ScannedLine ScanLineAs(std::string_view text, const char* format,
+                       LineShape shape) {
+  ScannedLine line;
+  switch (shape) {
+    case LineShape::kAddress: {
+      const ScanField fields[] = {ScanText(line.text, kAddressMax)};
+      line.count = ScanTemplate(text, format, fields, 1);
+      break;
+    }
+    case LineShape::kTraffic: {
+      int64_t sent = 0;  // the two byte counts, not used
+      int64_t received = 0;
+      const ScanField fields[] = {ScanLong(&sent), ScanLong(&received),
+                                  ScanText(line.text, kOnlineTextMax)};
+      line.count = ScanTemplate(text, format, fields, 3);
+      break;
+    }
+    case LineShape::kPlainTransfer: {
+      const ScanField fields[] = {ScanText(line.text, kFileNameMax),
+                                  ScanLong(&line.size), ScanInt(&line.cps)};
+      line.count = ScanTemplate(text, format, fields, 3);
+      break;
+    }
+    case LineShape::kBatchStart: {
+      int32_t number = 0;  // the number after the dash, not used
+      char path[kPathMax] = {};
+      const ScanField fields[] = {ScanInt(&number), ScanText(path, sizeof path),
+                                  ScanLong(&line.size)};
+      line.count = ScanTemplate(text, format, fields, 3);
+      if (line.count >= 2) CopyFileName(path, line.text, kFileNameMax);
+      break;
+    }
+    case LineShape::kBatchDone: {
+      const ScanField fields[] = {ScanInt(&line.cps)};
+      line.count = ScanTemplate(text, format, fields, 1);
+      break;
+    }
+    case LineShape::kNone:
+      break;
+  }
+  return line;
+}
+
+void PrepareLineScan() {
+  for (int slot = 0; slot < kTemplateSlotCount; ++slot) {
+    LiteralStart[slot] =
+        ScanLiteralStart(TemplateText(static_cast<TemplateSlot>(slot)));
+  }
+}
+
+ScannedLine ScanRecognisedLine(std::string_view text, TemplateSlot slot) {
+  const char* format = TemplateText(slot);
+  size_t known = LiteralStart[slot];
+  if (known != 0 && known <= text.size() &&
+      std::memcmp(text.data(), format, known) == 0) {
+    text.remove_prefix(known);
+    format += known;
+  }
+  ScannedLine line = ScanLineAs(text, format, ShapeOfSlot(slot));
+  line.slot = slot;
+  return line;
+}
+
+TemplateSlot AheadScanSlot(FoundTexts found) {
+  // Each searched text and the template its line is scanned with.
+  static constexpr TemplateSlot kOrder[][2] = {
+      {PfxAddress, TplAddress},     {PfxSent, TplSent},
+      {PfxRecv, TplRecv},           {PfxZSend, TplZSend},
+      {PfxZRecv, TplZRecv},         {PfxRecvDoneA, TplRecvDoneA},
+      {PfxSendDoneA, TplSendDoneA}, {PfxRecvDoneB, TplRecvDoneB},
+      {PfxSendDoneB, TplSendDoneB}, {PfxTraffic, TplTraffic},
+  };
+  for (const auto& entry : kOrder) {
+    if ((found & FoundBit(entry[0])) != 0) return entry[1];
+  }
+  return kTemplateSlotCount;
+}

@@ -1,0 +1,65 @@
+// The scan of a recognised line with its template: the fields of an address,
+// traffic, transfer, batch start or completion line. A scan reads only the
+// line and the template table, so the log pass runs it ahead of the
+// dispatcher, on any thread, and the dispatcher takes its result.
+#ifndef KORVATH_SCAN_LINE_SCAN_H_
+#define KORVATH_SCAN_LINE_SCAN_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "scan/line_filter.h"
+#include "stats/addr_stats.h"
+#include "templates/template_table.h"
+
+constexpr size_t kFileNameMax = 16;    // 15 characters and the terminator
+constexpr size_t kPathMax = 260;       // 259 characters and the terminator
+constexpr size_t kOnlineTextMax = 16;  // 15 characters and the terminator
+
+// What a line has, by the template it is scanned with.
+enum class LineShape {
+  kAddress,        // "%s": the address
+  kTraffic,        // "%ld %ld %s": two byte counts, the on-line text
+  kPlainTransfer,  // "%s %ld %d": file name, size, CPS
+  kBatchStart,     // "%d %s %ld": number, path (kept: its file name), size
+  kBatchDone,      // "%d": CPS
+  kNone,           // a session end: nothing to scan
+};
+LineShape ShapeOfSlot(TemplateSlot slot);
+
+// The fields of one scan. Fields the scan doesn't reach keep these values;
+// count tells which text was reached (text is the first field of an address
+// or plain transfer, the second of a batch start, the third of traffic).
+struct ScannedLine {
+  TemplateSlot slot = kTemplateSlotCount;  // the template of the scan
+  int count = 0;                           // fields stored
+  int64_t size = 0;                        // transfer or batch start size
+  int32_t cps = 0;                         // transfer or completion CPS
+  // The address (cut to kAddressMax - 1), the file name (kFileNameMax - 1,
+  // of a batch start the last component of its path) or the on-line text
+  // (kOnlineTextMax - 1).
+  char text[kAddressMax] = {};
+};
+
+// Scans text with format as a line of the given shape.
+ScannedLine ScanLineAs(std::string_view text, const char* format,
+                       LineShape shape);
+
+// Takes the length of each slot's literal start (ScanLiteralStart). The
+// table is read-only from the log pass on; a test that changes a slot calls
+// this again.
+void PrepareLineScan();
+
+// Scans text (a line from column 10 on) with the template of slot. A text
+// that begins with the template's literal start is scanned from its end:
+// the result is the same, without comparing those bytes one by one.
+ScannedLine ScanRecognisedLine(std::string_view text, TemplateSlot slot);
+
+// The template a line holding these searched texts is scanned with when it
+// is scanned ahead: the first of address, plain transfer, batch start,
+// completion, traffic in the dispatcher's order. kTemplateSlotCount for a
+// line with none (a session end, or no text).
+TemplateSlot AheadScanSlot(FoundTexts found);
+
+#endif  // KORVATH_SCAN_LINE_SCAN_H_
