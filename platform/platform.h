@@ -144,6 +144,19 @@ inline void PlatConsoleWriteFixed(const char* text) {
   }
   PlatConsoleWriteSlow(std::string_view(text, kSize));
 }
+// Room for size bytes at the end of the console buffer, flushed first when
+// it has less; null while the output is captured or when size is more than
+// the buffer holds. The caller writes at most size bytes there and commits
+// the bytes it wrote.
+char* PlatConsoleReserveSlow(size_t size);
+inline char* PlatConsoleReserve(size_t size) {
+  if (size <= PlatConsole.room) return PlatConsole.data + PlatConsole.used;
+  return PlatConsoleReserveSlow(size);
+}
+inline void PlatConsoleCommit(size_t size) {
+  PlatConsole.used += size;
+  PlatConsole.room -= size;
+}
 // printf-style output to the console; output beyond 4096 bytes is cut.
 void PlatConsolePrintf(const char* format, ...)
     __attribute__((format(printf, 1, 2)));

@@ -404,6 +404,12 @@ void PlatConsolePrintf(const char* format, ...) {
   PlatConsoleWrite(std::string_view(text, size));
 }
 
+char* PlatConsoleReserveSlow(size_t size) {
+  if (ConsoleCapture != nullptr || size > kConsoleBufferSize) return nullptr;
+  PlatConsoleFlush();
+  return ConsoleData;
+}
+
 void PlatConsoleFlush() {
   if (PlatConsole.used != 0) WriteAll(STDOUT_FILENO, ConsoleData, PlatConsole.used);
   PlatConsole.used = 0;

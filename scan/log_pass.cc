@@ -13,9 +13,12 @@
 #include "scan/dispatcher.h"
 #include "scan/files_list.h"
 #include "scan/line_filter.h"
+#include "scan/block_pipeline.h"
+#include "scan/log_blocks.h"
 #include "templates/template_scan.h"
 
 ReportPeriodRecord ReportPeriod;
+int LogPassWorkers = -1;
 FileTotalsRecord FileTotals;
 char ReportLine[kLineBufferSize];
 
@@ -40,13 +43,11 @@ constexpr int32_t kYearNotSet = 0;
 constexpr int32_t kYearMax = 9999999;
 
 // Columns of a log line.
-constexpr size_t kTimeColumns = 8;       // hh:mm:ss
 constexpr size_t kTextColumn = 10;       // start of a timed line's message
 constexpr size_t kDateColumn = 12;       // start of a date line's date
 constexpr size_t kDateColumns = 6;       // "08 Mar"
 constexpr size_t kYearColumnShort = 18;  // year after a one-digit day
 constexpr size_t kYearColumnLong = 19;   // year after a two-digit day
-constexpr unsigned char kSeparator = 0xC4;
 
 // On a terminal the line counter is written at most 25 times a second.
 constexpr int64_t kTerminalRefreshMs = 40;
@@ -54,18 +55,6 @@ constexpr int64_t kTerminalRefreshMs = 40;
 constexpr uint64_t kClockCheckLines = 256;
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-// Eight bytes as one number whose order is their byte-wise order: one load
-// and, on a little-endian machine, a byte swap (the compiler does not see a
-// byte-wise loop as one, and the pass does this twice a line).
-uint64_t OrderedBytes(const char* bytes) {
-  uint64_t value = 0;
-  std::memcpy(&value, bytes, 8);
-  if constexpr (std::endian::native == std::endian::little) {
-    value = __builtin_bswap64(value);
-  }
-  return value;
-}
 
 bool IsLeapYear(int64_t year) {
   return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
@@ -116,7 +105,6 @@ int64_t DaysFromCivil(int64_t year, int month, int64_t day) {
 struct PassState {
   int32_t currentYear = kYearNotSet;
   bool dateLineSeen = false;  // a date line since the last timed line
-  bool fullTime = false;      // currentTime holds eight characters
 };
 
 // FirstDay "dd/mm/yy" sets the date and year of the lines before the first
@@ -166,30 +154,22 @@ void TakeDateLine(std::string_view line, PassState* pass) {
   pass->dateLineSeen = true;
 }
 
-// The time stamp is the first eight characters, without the line end of a
-// line that short: a line end in the time would lengthen the period line
-// and overwrite the heading of the files list.
-void TakeTimedLine(std::string_view line, PassState* pass) {
+// The time stamp of a timed line becomes the current time, without the
+// line end of a line that short: a line end in the time would lengthen the
+// period line and overwrite the heading of the files list. A time less than
+// the one before it, with no date line between, moves the date on: for the
+// first timed line of a block the pass compares, for the later ones the
+// analysis did.
+void TakeTimedLine(std::string_view line, const LineEvent& event,
+                   PassState* pass) {
   char* time = ReportPeriod.currentTime;
-  if (line.size() > kTimeColumns && pass->fullTime) {
-    // Both times have eight characters: compared as two numbers, and an
-    // equal time is not copied.
-    static_assert(kTimeColumns == 8);
-    uint64_t shown = OrderedBytes(time);
-    uint64_t stamp = OrderedBytes(line.data());
-    if (shown > stamp && !pass->dateLineSeen) {
-      AdvanceDate(ReportPeriod.currentDate, &pass->currentYear);
-    }
-    if (shown != stamp) std::memcpy(time, line.data(), kTimeColumns);
-  } else {
-    std::string_view stamp = line.substr(0, kTimeColumns);
-    if (stamp.back() == '\n') stamp.remove_suffix(1);
-    if (!pass->dateLineSeen && std::string_view(time) > stamp) {
-      AdvanceDate(ReportPeriod.currentDate, &pass->currentYear);
-    }
-    CopyText(time, kTimeMax, stamp);
-    pass->fullTime = stamp.size() == kTimeColumns;
+  std::string_view stamp = TimeStampOf(line);
+  bool dateMoves = (event.flags & kEventDateMoves) != 0;
+  if ((event.flags & kEventFirstTimed) != 0) {
+    dateMoves = !pass->dateLineSeen && std::string_view(time) > stamp;
   }
+  if (dateMoves) AdvanceDate(ReportPeriod.currentDate, &pass->currentYear);
+  CopyText(time, kTimeMax, stamp);
   pass->dateLineSeen = false;
   if (!ReportPeriod.started) {
     std::memcpy(ReportPeriod.startDate, ReportPeriod.currentDate, kDateMax);
@@ -197,16 +177,6 @@ void TakeTimedLine(std::string_view line, PassState* pass) {
     ReportPeriod.startSeconds = SecondsOfDateTime(
         ReportPeriod.startDate, ReportPeriod.startTime, pass->currentYear);
     ReportPeriod.started = true;
-  }
-  std::string_view text =
-      line.size() > kTextColumn ? line.substr(kTextColumn) : std::string_view();
-  // A text that holds none of the searched texts means nothing to the
-  // dispatcher; most lines are of that kind. The filter finds them all at
-  // once, so the dispatcher searches no line again.
-  FoundTexts found = FindLineTexts(text);
-  if (found != 0) {
-    DispatchFoundLine(text, found, ReportLine, ReportPeriod.currentDate,
-                      ReportPeriod.currentTime);
   }
 }
 
@@ -229,38 +199,73 @@ void StartProgress(ProgressCounter* progress) {
 }
 
 void ShowCounter(const LineCounterText& counter) {
-  std::string_view shown = LineCounterView(counter);
-  // Up to eight digits the text has sixteen bytes, copied as a fixed size.
-  if (shown.size() == 2 * kLineCounterColumns) {
-    PlatConsoleWriteFixed<2 * kLineCounterColumns>(shown.data());
-  } else {
-    PlatConsoleWrite(shown);
+  PlatConsoleWrite(LineCounterView(counter));
+}
+
+// Shows the counts of the next lines. Up to eight digits a count has
+// sixteen bytes, and the counts until its last digit turns over differ in
+// that digit only: such a run is written as copies of one text, straight
+// into the console buffer.
+void ShowCounts(LineCounterText* next, uint64_t lines) {
+  constexpr size_t kShown = 2 * kLineCounterColumns;
+  constexpr size_t kRunMax = 10;
+  char* last = &next->text[sizeof next->text - 1];
+  while (lines > 0) {
+    std::string_view shown = LineCounterView(*next);
+    char* out = shown.size() == kShown ? PlatConsoleReserve(kShown * kRunMax)
+                                       : nullptr;
+    if (out == nullptr) {
+      ShowCounter(*next);
+      IncrementLineCounter(next);
+      --lines;
+      continue;
+    }
+    // A local copy, so that the stores into the buffer can't change it.
+    char text[kShown];
+    std::memcpy(text, shown.data(), kShown);
+    const char digit = *last;
+    uint64_t run = static_cast<uint64_t>('9' - digit) + 1;
+    if (run > lines) run = lines;
+    for (uint64_t i = 0; i < run; ++i) {
+      std::memcpy(out + i * kShown, text, kShown);
+      out[i * kShown + kShown - 1] = static_cast<char>(digit + i);
+    }
+    PlatConsoleCommit(run * kShown);
+    *last = static_cast<char>(*last + run - 1);
+    IncrementLineCounter(next);
+    lines -= run;
   }
 }
 
-// A terminal gets a count at most once per refresh interval, the clock
-// read once per kClockCheckLines lines.
-bool TerminalRefreshDue(ProgressCounter* progress) {
-  if (progress->lines % kClockCheckLines != 1) return false;
+// A terminal gets the count at most once per refresh interval, the clock
+// read once per kClockCheckLines lines; a person watches it, so each refresh
+// reaches the screen at once.
+void RefreshTerminal(ProgressCounter* progress, uint64_t before) {
+  if (before != 0 && before / kClockCheckLines ==
+                         progress->lines / kClockCheckLines) {
+    return;
+  }
   int64_t now = PlatMilliseconds();
-  if (now - progress->shownAt < kTerminalRefreshMs) return false;
+  if (now - progress->shownAt < kTerminalRefreshMs) return;
   progress->shownAt = now;
-  return true;
+  LineCounterText shown;
+  StartLineCounter(&shown, progress->lines);
+  PlatConsoleWrite(LineCounterView(shown));
+  PlatConsoleFlush();
+  progress->shownLines = progress->lines;
 }
 
-// A file or a pipe gets every count.
-void CountLine(ProgressCounter* progress) {
-  ++progress->lines;
-  if (!progress->terminal) {
-    ShowCounter(progress->next);
-    progress->shownLines = progress->lines;
-  } else if (TerminalRefreshDue(progress)) {
-    // A person watches a terminal: each refresh reaches the screen at once.
-    ShowCounter(progress->next);
-    PlatConsoleFlush();
-    progress->shownLines = progress->lines;
+// Counts lines; a file or a pipe gets every count.
+void CountLines(ProgressCounter* progress, uint64_t lines) {
+  if (lines == 0) return;
+  uint64_t before = progress->lines;
+  progress->lines += lines;
+  if (progress->terminal) {
+    RefreshTerminal(progress, before);
+    return;
   }
-  IncrementLineCounter(&progress->next);
+  ShowCounts(&progress->next, lines);
+  progress->shownLines = progress->lines;
 }
 
 void FinishProgress(const ProgressCounter& progress) {
@@ -270,16 +275,48 @@ void FinishProgress(const ProgressCounter& progress) {
   PlatConsoleWrite(LineCounterView(last));
 }
 
-bool IsTimedLine(std::string_view line) {
-  return line.size() > 5 && line[2] == ':' && line[5] == ':';
-}
-
-bool IsDateLine(std::string_view line) {
-  return line.size() > 9 && static_cast<unsigned char>(line[0]) == kSeparator &&
-         static_cast<unsigned char>(line[9]) == kSeparator;
+// Takes the lines of an analysed block in order: each is counted after it
+// is taken, and only the lines of its events need taking. The current time
+// ends as the stamp of the block's last timed line.
+void TakeLogBlock(const LogBlock& block, PassState* pass,
+                  ProgressCounter* progress) {
+  const char* data = block.data.get();
+  uint64_t counted = 0;
+  for (const LineEvent& event : block.events) {
+    CountLines(progress, event.lineIndex - counted);
+    counted = event.lineIndex + uint64_t{1};
+    std::string_view line(data + event.offset, event.size);
+    if ((event.flags & kEventDate) != 0) {
+      TakeDateLine(line, pass);
+    } else {
+      TakeTimedLine(line, event, pass);
+    }
+    if ((event.flags & kEventFound) != 0) {
+      std::string_view text = line.size() > kTextColumn
+                                  ? line.substr(kTextColumn)
+                                  : std::string_view();
+      const ScannedLine* ahead =
+          event.ahead < 0 ? nullptr : &block.scans[static_cast<size_t>(event.ahead)];
+      DispatchScannedLine(text, event.found, ahead, ReportLine,
+                          ReportPeriod.currentDate, ReportPeriod.currentTime);
+    }
+    CountLines(progress, 1);
+  }
+  CountLines(progress, block.lineCount - counted);
+  if (block.hasTimedLine) {
+    std::string_view last(data + block.lastTimedOffset, block.lastTimedSize);
+    CopyText(ReportPeriod.currentTime, kTimeMax, TimeStampOf(last));
+    pass->dateLineSeen = block.dateAfterLastTimed;
+  }
 }
 
 }  // namespace
+
+bool DateLineGivesDate(std::string_view line) {
+  char date[kDateMax];
+  int32_t year = 0;
+  return ReadDateLine(line, date, &year);
+}
 
 void ResetLogPass() {
   std::strcpy(ReportPeriod.startDate, kUnknownDate);
@@ -295,7 +332,6 @@ void ResetLogPass() {
 
 void ScanLog() {
   PassState pass;
-  pass.fullTime = std::strlen(ReportPeriod.currentTime) == kTimeColumns;
   TakeFirstDay(&pass);
   PlatConsoleWrite("\nProcessing log...\n");
   PlatConsoleWrite("Line:         ");
@@ -305,18 +341,13 @@ void ScanLog() {
   BuildLineFilter();
   ProgressCounter progress;
   StartProgress(&progress);
-  std::string_view piece;
-  std::string_view line;  // the piece up to its first NUL, as a C string
-  while (LogStream != nullptr && PlatReadLineText(LogStream, &piece, &line)) {
-    if (line.size() >= 2) {
-      if (IsTimedLine(line)) {
-        TakeTimedLine(line, &pass);
-      } else if (IsDateLine(line)) {
-        TakeDateLine(line, &pass);
-      }
-    }
-    CountLine(&progress);
-  }
+  LogBlockReader reader;
+  reader.file = LogStream;
+  size_t workers = LogPassWorkers >= 0 ? static_cast<size_t>(LogPassWorkers)
+                                       : DefaultPipelineWorkers();
+  RunBlockPipeline(&reader, workers, [&](const LogBlock& block) {
+    TakeLogBlock(block, &pass, &progress);
+  });
   FinishProgress(progress);
   ReportPeriod.endSeconds =
       SecondsOfDateTime(ReportPeriod.currentDate, ReportPeriod.currentTime,

@@ -33,11 +33,21 @@ extern FileTotalsRecord FileTotals;
 // The shared buffer every report line is formatted into.
 extern char ReportLine[kLineBufferSize];
 
+// The worker threads that read and analyse the log ahead of the pass; -1
+// (the start value) lets the machine decide. The reports are the same for
+// any number.
+extern int LogPassWorkers;
+
 // Initial period texts, zero totals.
 void ResetLogPass();
 
 // Reads LogStream to the end of its data.
 void ScanLog();
+
+// Whether a date line gives a real date: a one- or two-digit day at column
+// 12, a blank, month letters that MonthOfDate knows, a year of digits at the
+// year column and a day that the month has.
+bool DateLineGivesDate(std::string_view line);
 
 // Moves a date text ("dd Mmm") and its year on by one day. A date whose
 // month is not recognised is left as it is.

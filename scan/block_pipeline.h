@@ -1,0 +1,23 @@
+// The log blocks read and analysed ahead on worker threads and taken by the
+// calling thread one by one in the order of the log. Reading stays in order
+// (one worker at a time reads); what is taken, and in which order, is the
+// same for any number of workers.
+#ifndef KORVATH_SCAN_BLOCK_PIPELINE_H_
+#define KORVATH_SCAN_BLOCK_PIPELINE_H_
+
+#include <cstddef>
+#include <functional>
+
+#include "scan/log_blocks.h"
+
+// Reads every block of reader, analyses it and calls take for it, in order.
+// With no workers all of it runs on the calling thread.
+void RunBlockPipeline(LogBlockReader* reader, size_t workers,
+                      const std::function<void(const LogBlock&)>& take);
+
+// The workers a run uses: one fewer than the machine's processors, at most
+// kPipelineWorkersMax, none on a machine of one.
+constexpr size_t kPipelineWorkersMax = 4;
+size_t DefaultPipelineWorkers();
+
+#endif  // KORVATH_SCAN_BLOCK_PIPELINE_H_

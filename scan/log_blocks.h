@@ -1,0 +1,89 @@
+// The log read in blocks of whole line pieces, and the analysis of a block:
+// which lines are timed or date lines, where the date moves on, which lines
+// hold searched texts, with the scans of those lines. The analysis reads
+// only its block, the template table and the line filter, so blocks are
+// analysed on any thread while the pass applies them in order.
+#ifndef KORVATH_SCAN_LOG_BLOCKS_H_
+#define KORVATH_SCAN_LOG_BLOCKS_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "platform/platform.h"
+#include "scan/line_filter.h"
+#include "scan/line_scan.h"
+
+constexpr size_t kLogBlockSize = 128 * 1024;
+static_assert(kLogBlockSize > 2 * kLinePieceMax);
+
+// What a line means to the pass, beyond being counted.
+enum LineEventFlag : uint8_t {
+  kEventFirstTimed = 1,  // the block's first timed line
+  kEventDateMoves = 2,   // a later timed line whose time stamp is less than
+                         // the one before it, with no date line between
+  kEventFound = 4,       // a timed line holding searched texts
+  kEventDate = 8,        // a date line that gives a real date
+};
+
+struct LineEvent {
+  uint32_t lineIndex;  // of the line in its block, from 0
+  uint32_t offset;     // of the line in the block's data
+  uint32_t size;       // of the line, cut at its first NUL
+  uint8_t flags;       // LineEventFlag bits
+  FoundTexts found;    // kEventFound: the texts FindLineTexts finds
+  int32_t ahead;       // kEventFound: index of its scan in scans, or -1
+};
+
+struct LogBlock {
+  std::unique_ptr<char[]> data{new char[kLogBlockSize]};
+  size_t size = 0;        // bytes of whole pieces in data
+  bool finished = false;  // nothing follows: the last block of the log
+  // The analysis.
+  uint64_t lineCount = 0;
+  std::vector<LineEvent> events;   // in line order
+  std::vector<ScannedLine> scans;  // the scans of kEventFound lines
+  bool hasTimedLine = false;
+  uint32_t lastTimedOffset = 0;    // the last timed line of the block
+  uint32_t lastTimedSize = 0;
+  bool dateAfterLastTimed = false;  // a kEventDate line follows it
+};
+
+// Reads a log in blocks. A block ends after its last line end, so that the
+// next starts a line; a block without one ends after whole pieces of
+// kLinePieceMax characters. The bytes after the cut start the next block.
+struct LogBlockReader {
+  PlatFile* file = nullptr;
+  std::unique_ptr<char[]> carry{new char[kLogBlockSize]};
+  size_t carrySize = 0;
+  bool dataEnded = false;  // end of file, read error or Ctrl-Z
+};
+
+// Fills block with the next bytes of the log, up to a Ctrl-Z. False when
+// the data has ended and every byte was given.
+bool ReadLogBlock(LogBlockReader* reader, LogBlock* block);
+
+// Cuts the block into line pieces as PlatReadLineText does and fills in its
+// analysis.
+void AnalyseLogBlock(LogBlock* block);
+
+// A timed line: ":" at columns 2 and 5.
+inline bool IsTimedLine(std::string_view line) {
+  return line.size() > 5 && line[2] == ':' && line[5] == ':';
+}
+// A date line: the separator 0xC4 at columns 0 and 9.
+inline bool IsDateLine(std::string_view line) {
+  return line.size() > 9 && static_cast<unsigned char>(line[0]) == 0xC4 &&
+         static_cast<unsigned char>(line[9]) == 0xC4;
+}
+// The time stamp of a timed line: its first eight characters, without the
+// line end of a line that short.
+inline std::string_view TimeStampOf(std::string_view line) {
+  std::string_view stamp = line.substr(0, 8);
+  if (!stamp.empty() && stamp.back() == '\n') stamp.remove_suffix(1);
+  return stamp;
+}
+
+#endif  // KORVATH_SCAN_LOG_BLOCKS_H_
