@@ -109,20 +109,34 @@ bool PlatRename(const char* from, const char* to);
 // --- Console (standard output). ---
 
 // The console buffer, visible so that the append of PlatConsoleWrite is
-// inline: the log pass writes its line counter once for every line. room is
-// 0 while the output is captured, so every text takes the slow path then.
+// inline. room is 0 while the output is captured, so every text takes the
+// slow path then.
 struct PlatConsoleBuffer {
   char* data;
   size_t used;
   size_t room;  // bytes free after used
+  // Output a caller holds back, written before any other text (see
+  // PlatConsoleHoldBack); null when there is none.
+  void (*heldBack)(void* context);
+  void* heldBackContext;
 };
 extern PlatConsoleBuffer PlatConsole;
 // Flushes the buffer or appends to the capture, then takes text.
 void PlatConsoleWriteSlow(std::string_view text);
 
+// Lets a caller hold output back: the log pass writes its line counts a
+// block of lines at a time, yet a message written meanwhile must follow the
+// counts of the lines before it. Before each console text write(context) is
+// called, and writes what is held back so far; null ends it.
+void PlatConsoleHoldBack(void (*write)(void* context), void* context);
+// Calls the write of PlatConsoleHoldBack now, if there is one. Its own
+// console texts don't call it again.
+void PlatConsoleReleaseHeldBack();
+
 // Writes to standard output, buffered. Texts use "\n"; the console writes the
 // platform's own line end.
 inline void PlatConsoleWrite(std::string_view text) {
+  if (PlatConsole.heldBack != nullptr) PlatConsoleReleaseHeldBack();
   if (text.size() <= PlatConsole.room) {
     std::memcpy(PlatConsole.data + PlatConsole.used, text.data(),
                 text.size());
@@ -131,18 +145,6 @@ inline void PlatConsoleWrite(std::string_view text) {
     return;
   }
   PlatConsoleWriteSlow(text);
-}
-// The same for a text of a size fixed where it is written, so that the
-// copy is a few plain moves: the log pass writes its line counter so.
-template <size_t kSize>
-inline void PlatConsoleWriteFixed(const char* text) {
-  if (kSize <= PlatConsole.room) {
-    std::memcpy(PlatConsole.data + PlatConsole.used, text, kSize);
-    PlatConsole.used += kSize;
-    PlatConsole.room -= kSize;
-    return;
-  }
-  PlatConsoleWriteSlow(std::string_view(text, kSize));
 }
 // Room for size bytes at the end of the console buffer, flushed first when
 // it has less; null while the output is captured or when size is more than

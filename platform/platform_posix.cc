@@ -375,7 +375,21 @@ std::string* ConsoleCapture = nullptr;
 
 }  // namespace
 
-PlatConsoleBuffer PlatConsole = {ConsoleData, 0, kConsoleBufferSize};
+PlatConsoleBuffer PlatConsole = {ConsoleData, 0, kConsoleBufferSize, nullptr,
+                                  nullptr};
+
+void PlatConsoleHoldBack(void (*write)(void* context), void* context) {
+  PlatConsole.heldBack = write;
+  PlatConsole.heldBackContext = context;
+}
+
+void PlatConsoleReleaseHeldBack() {
+  void (*write)(void*) = PlatConsole.heldBack;
+  if (write == nullptr) return;
+  PlatConsole.heldBack = nullptr;
+  write(PlatConsole.heldBackContext);
+  PlatConsole.heldBack = write;
+}
 
 void PlatConsoleWriteSlow(std::string_view text) {
   if (ConsoleCapture != nullptr) {

@@ -85,7 +85,7 @@ void TakeTrafficLine(const LineAtHand& line) {
   ScannedLine scanned = line.ScanWith(TplTraffic);
   if (scanned.count == 3) {
     CopyText(Session.onlineText, scanned.text, sizeof Session.onlineText);
-    AddOnlineTime(Session.onlineText);
+    AddOnlineSeconds(scanned.onlineSeconds);
   }
 }
 
@@ -105,8 +105,9 @@ void TakePlainTransfer(const LineAtHand& line, TemplateSlot format,
                        const char* time) {
   Session.plainTransfersSeen = true;
   ScannedLine scanned = line.ScanWith(format);
-  RecordTransfer(lineBuffer, date, time, Session.currentAddress, direction,
-                 scanned.text, scanned.size, scanned.cps);
+  RecordCategorisedTransfer(lineBuffer, date, time, Session.currentAddress,
+                            direction, scanned.text, scanned.size,
+                            scanned.cps, scanned.category);
 }
 
 // The size is 0 when the scan doesn't reach it; a name that it doesn't
@@ -119,7 +120,11 @@ void StartBatch(const LineAtHand& line, TemplateSlot format,
   Session.batchTransfersSeen = true;
   ScannedLine scanned = line.ScanWith(format);
   pending.size = scanned.size;
-  if (scanned.count >= 2) CopyText(pending.name, scanned.text, kFileNameMax);
+  if (scanned.count >= 2) {
+    CopyText(pending.name, scanned.text, kFileNameMax);
+    std::memcpy(pending.upperName, scanned.upperName, kFileNameMax);
+    pending.category = scanned.category;
+  }
 }
 
 // A completion line of any of the four kinds finishes the pending transfer;
@@ -137,10 +142,9 @@ void CompleteBatch(const LineAtHand& line, FoundTexts found, char* lineBuffer,
     Session.batchPending = false;
     const PendingBatchFile& pending = Session.pendingBatchFile;
     ScannedLine scanned = line.ScanWith(done[1]);  // CPS 0 when not reached
-    char name[kFileNameMax];
-    CopyText(name, pending.name, sizeof name);
-    RecordTransfer(lineBuffer, date, time, Session.currentAddress,
-                   pending.direction, name, pending.size, scanned.cps);
+    RecordCategorisedTransfer(lineBuffer, date, time, Session.currentAddress,
+                              pending.direction, pending.upperName,
+                              pending.size, scanned.cps, pending.category);
     return;
   }
 }
@@ -233,8 +237,11 @@ void CountSessionEnd(bool completed) {
 }
 
 void AddOnlineTime(const char* onlineText) {
+  AddOnlineSeconds(ClockSeconds(onlineText));
+}
+
+void AddOnlineSeconds(int64_t online) {
   if (CurrentStats == nullptr) return;
-  int64_t online = ClockSeconds(onlineText);
   // Hostile hour counts could pass the 64-bit range over many lines; the
   // sums wrap like byte sums instead of overflowing.
   CurrentStats->onlineSeconds = AddBytes(CurrentStats->onlineSeconds, online);

@@ -16,6 +16,8 @@ struct PendingBatchFile {
   Direction direction = Direction::kInbound;
   int64_t size = 0;
   char name[kFileNameMax] = {};
+  FileCategory category = 'F';  // of name: what CategoryOfFile gives for it
+  char upperName[kFileNameMax] = {};  // name upper-cased
 };
 
 struct DispatchState {
@@ -61,5 +63,7 @@ void DispatchScannedLine(std::string_view text, FoundTexts found,
 void CountSessionEnd(bool completed);
 // Adds an on-line time text "h:mm:ss" to CurrentStats and TotalOnlineTime.
 void AddOnlineTime(const char* onlineText);
+// The same for a number of seconds.
+void AddOnlineSeconds(int64_t seconds);
 
 #endif  // KORVATH_SCAN_DISPATCHER_H_

@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+#include "scan/log_pass.h"
+#include "scan/transfers.h"
 #include "templates/template_scan.h"
 
 namespace {
@@ -57,12 +59,15 @@ ScannedLine ScanLineAs(std::string_view text, const char* format,
       const ScanField fields[] = {ScanLong(&sent), ScanLong(&received),
                                   ScanText(line.text, kOnlineTextMax)};
       line.count = ScanTemplate(text, format, fields, 3);
+      if (line.count == 3) line.onlineSeconds = ClockSeconds(line.text);
       break;
     }
     case LineShape::kPlainTransfer: {
+      // A name the scan doesn't reach is empty, and has a category too.
       const ScanField fields[] = {ScanText(line.text, kFileNameMax),
                                   ScanLong(&line.size), ScanInt(&line.cps)};
       line.count = ScanTemplate(text, format, fields, 3);
+      line.category = CategoryOfFile(line.text);
       break;
     }
     case LineShape::kBatchStart: {
@@ -71,7 +76,11 @@ ScannedLine ScanLineAs(std::string_view text, const char* format,
       const ScanField fields[] = {ScanInt(&number), ScanText(path, sizeof path),
                                   ScanLong(&line.size)};
       line.count = ScanTemplate(text, format, fields, 3);
-      if (line.count >= 2) CopyFileName(path, line.text, kFileNameMax);
+      if (line.count >= 2) {
+        CopyFileName(path, line.text, kFileNameMax);
+        std::memcpy(line.upperName, line.text, kFileNameMax);
+        line.category = CategoryOfFile(line.upperName);
+      }
       break;
     }
     case LineShape::kBatchDone: {
@@ -106,16 +115,21 @@ ScannedLine ScanRecognisedLine(std::string_view text, TemplateSlot slot) {
 }
 
 TemplateSlot AheadScanSlot(FoundTexts found) {
-  // Each searched text and the template its line is scanned with.
-  static constexpr TemplateSlot kOrder[][2] = {
-      {PfxAddress, TplAddress},     {PfxSent, TplSent},
-      {PfxRecv, TplRecv},           {PfxZSend, TplZSend},
-      {PfxZRecv, TplZRecv},         {PfxRecvDoneA, TplRecvDoneA},
-      {PfxSendDoneA, TplSendDoneA}, {PfxRecvDoneB, TplRecvDoneB},
-      {PfxSendDoneB, TplSendDoneB}, {PfxTraffic, TplTraffic},
+  // Each searched text, by its bit, and the template its line is scanned
+  // with.
+  struct Entry {
+    FoundTexts bit;
+    TemplateSlot slot;
   };
-  for (const auto& entry : kOrder) {
-    if ((found & FoundBit(entry[0])) != 0) return entry[1];
+  static constexpr Entry kOrder[] = {
+      {FoundBit(PfxAddress), TplAddress},     {FoundBit(PfxSent), TplSent},
+      {FoundBit(PfxRecv), TplRecv},           {FoundBit(PfxZSend), TplZSend},
+      {FoundBit(PfxZRecv), TplZRecv},         {FoundBit(PfxRecvDoneA), TplRecvDoneA},
+      {FoundBit(PfxSendDoneA), TplSendDoneA}, {FoundBit(PfxRecvDoneB), TplRecvDoneB},
+      {FoundBit(PfxSendDoneB), TplSendDoneB}, {FoundBit(PfxTraffic), TplTraffic},
+  };
+  for (const Entry& entry : kOrder) {
+    if ((found & entry.bit) != 0) return entry.slot;
   }
   return kTemplateSlotCount;
 }

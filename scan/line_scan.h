@@ -11,6 +11,7 @@
 
 #include "scan/line_filter.h"
 #include "stats/addr_stats.h"
+#include "stats/traffic.h"
 #include "templates/template_table.h"
 
 constexpr size_t kFileNameMax = 16;    // 15 characters and the terminator
@@ -36,6 +37,12 @@ struct ScannedLine {
   int count = 0;                           // fields stored
   int64_t size = 0;                        // transfer or batch start size
   int32_t cps = 0;                         // transfer or completion CPS
+  // A plain transfer: the category of its name (upper-cased in text); a
+  // batch start: the category of its file name (text keeps its case). 0
+  // for any other line, and when the scan doesn't reach the name.
+  FileCategory category = '\0';
+  char upperName[kFileNameMax] = {};  // a batch start: its name upper-cased
+  int64_t onlineSeconds = 0;  // traffic: ClockSeconds of the on-line text
   // The address (cut to kAddressMax - 1), the file name (kFileNameMax - 1,
   // of a batch start the last component of its path) or the on-line text
   // (kOnlineTextMax - 1).

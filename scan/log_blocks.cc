@@ -77,24 +77,39 @@ bool ReadLogBlock(LogBlockReader* reader, LogBlock* block) {
   return cut > 0;
 }
 
+BlockLines StartBlockLines(LogBlock* block) {
+  BlockLines lines{block->data.get(), block->size};
+  lines.nulAt = NulFrom(lines.data, 0, lines.size);
+  return lines;
+}
+
+bool NextBlockLine(BlockLines* lines, std::string_view* line, size_t* offset) {
+  size_t at = lines->at;
+  if (at >= lines->size) return false;
+  PlatPiece piece = PlatCutLinePiece(lines->data + at, lines->size - at);
+  size_t size = lines->nulAt < at + piece.size ? lines->nulAt - at : piece.size;
+  *line = std::string_view(lines->data + at, size);
+  *offset = at;
+  lines->at = at + piece.consumed;
+  if (lines->nulAt < lines->at) {
+    lines->nulAt = NulFrom(lines->data, lines->at, lines->size);
+  }
+  return true;
+}
+
 void AnalyseLogBlock(LogBlock* block) {
-  char* data = block->data.get();
-  const size_t size = block->size;
   block->events.clear();
   block->scans.clear();
   block->hasTimedLine = false;
   block->dateAfterLastTimed = false;
   uint64_t previousStamp = 0;
-  size_t nulAt = NulFrom(data, 0, size);
+  BlockLines lines = StartBlockLines(block);
+  std::string_view line;
+  size_t offset = 0;
   uint32_t lineIndex = 0;
-  for (size_t at = 0; at < size; ++lineIndex) {
-    PlatPiece piece = PlatCutLinePiece(data + at, size - at);
-    std::string_view line(data + at, nulAt < at + piece.size ? nulAt - at
-                                                             : piece.size);
-    LineEvent event{lineIndex, static_cast<uint32_t>(at),
-                    static_cast<uint32_t>(line.size()), 0, 0, -1};
-    at += piece.consumed;
-    if (nulAt < at) nulAt = NulFrom(data, at, size);
+  for (; NextBlockLine(&lines, &line, &offset); ++lineIndex) {
+    LineEvent event{lineIndex, static_cast<uint32_t>(offset),
+                    static_cast<uint32_t>(line.size()), 0, 0, {}, 0, -1};
     if (line.size() < 2) continue;
     if (IsTimedLine(line)) {
       uint64_t stamp = StampValue(line);
@@ -114,6 +129,11 @@ void AnalyseLogBlock(LogBlock* block) {
           event.ahead = static_cast<int32_t>(block->scans.size());
           block->scans.push_back(ScanRecognisedLine(text, slot));
         }
+      }
+      if (event.flags != 0) {
+        std::string_view stampText = TimeStampOf(line);
+        event.stampSize = static_cast<uint8_t>(stampText.size());
+        std::memcpy(event.stamp, stampText.data(), stampText.size());
       }
       block->hasTimedLine = true;
       block->lastTimedOffset = event.offset;

@@ -33,6 +33,8 @@ struct LineEvent {
   uint32_t offset;     // of the line in the block's data
   uint32_t size;       // of the line, cut at its first NUL
   uint8_t flags;       // LineEventFlag bits
+  uint8_t stampSize;   // timed lines: TimeStampOf the line, so that taking
+  char stamp[8];       // the event needn't read the block's bytes
   FoundTexts found;    // kEventFound: the texts FindLineTexts finds
   int32_t ahead;       // kEventFound: index of its scan in scans, or -1
 };
@@ -65,8 +67,20 @@ struct LogBlockReader {
 // the data has ended and every byte was given.
 bool ReadLogBlock(LogBlockReader* reader, LogBlock* block);
 
-// Cuts the block into line pieces as PlatReadLineText does and fills in its
-// analysis.
+// The line pieces of a block in order, as PlatReadLineText gives them: each
+// cut at its first NUL; a CR LF becomes "\n" in the block as it is passed.
+struct BlockLines {
+  char* data;
+  size_t size;
+  size_t at = 0;     // start of the next piece
+  size_t nulAt = 0;  // the first NUL at or after at, or size
+};
+BlockLines StartBlockLines(LogBlock* block);
+// The next piece, cut at its first NUL, and its offset in the block; false
+// after the last.
+bool NextBlockLine(BlockLines* lines, std::string_view* line, size_t* offset);
+
+// Fills in the analysis of a block.
 void AnalyseLogBlock(LogBlock* block);
 
 // A timed line: ":" at columns 2 and 5.

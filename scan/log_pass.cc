@@ -12,6 +12,7 @@
 #include "platform/platform.h"
 #include "scan/dispatcher.h"
 #include "scan/files_list.h"
+#include "scan/transfer_recorder.h"
 #include "scan/line_filter.h"
 #include "scan/block_pipeline.h"
 #include "scan/log_blocks.h"
@@ -49,6 +50,8 @@ constexpr size_t kDateColumns = 6;       // "08 Mar"
 constexpr size_t kYearColumnShort = 18;  // year after a one-digit day
 constexpr size_t kYearColumnLong = 19;   // year after a two-digit day
 
+// Events of a block looked at ahead of the one taken.
+constexpr size_t kPrefetchAhead = 8;
 // On a terminal the line counter is written at most 25 times a second.
 constexpr int64_t kTerminalRefreshMs = 40;
 // On a terminal the clock is read once per this many lines.
@@ -160,16 +163,17 @@ void TakeDateLine(std::string_view line, PassState* pass) {
 // the one before it, with no date line between, moves the date on: for the
 // first timed line of a block the pass compares, for the later ones the
 // analysis did.
-void TakeTimedLine(std::string_view line, const LineEvent& event,
-                   PassState* pass) {
+void TakeTimedLine(const LineEvent& event, PassState* pass) {
   char* time = ReportPeriod.currentTime;
-  std::string_view stamp = TimeStampOf(line);
+  std::string_view stamp(event.stamp, event.stampSize);
   bool dateMoves = (event.flags & kEventDateMoves) != 0;
   if ((event.flags & kEventFirstTimed) != 0) {
     dateMoves = !pass->dateLineSeen && std::string_view(time) > stamp;
   }
   if (dateMoves) AdvanceDate(ReportPeriod.currentDate, &pass->currentYear);
-  CopyText(time, kTimeMax, stamp);
+  static_assert(sizeof event.stamp < kTimeMax);
+  std::memcpy(time, event.stamp, sizeof event.stamp);  // zeros after it
+  time[stamp.size()] = '\0';
   pass->dateLineSeen = false;
   if (!ReportPeriod.started) {
     std::memcpy(ReportPeriod.startDate, ReportPeriod.currentDate, kDateMax);
@@ -181,12 +185,13 @@ void TakeTimedLine(std::string_view line, const LineEvent& event,
 }
 
 // The line counter on the console, with its refresh on a terminal. The
-// counter text is one line ahead: it is copied out first and moved on
-// after, so that the copy never waits for the byte the increment just
-// stored.
+// counts are held back (PlatConsoleHoldBack) and written up to the lines the
+// pass has reached at the end of each block, or before any other console
+// text. The counter text is one line ahead of the counts written.
 struct ProgressCounter {
   LineCounterText next;     // the count the next line shows
-  uint64_t lines = 0;
+  uint64_t lines = 0;       // lines counted on the console
+  uint64_t reached = 0;     // lines the pass has taken
   bool terminal = false;
   uint64_t shownLines = 0;  // the count the console shows
   int64_t shownAt = 0;      // when it was written (terminal only)
@@ -268,6 +273,12 @@ void CountLines(ProgressCounter* progress, uint64_t lines) {
   progress->shownLines = progress->lines;
 }
 
+// Counts the lines the pass has reached: the write of the held-back output.
+void CatchUp(void* context) {
+  ProgressCounter* progress = static_cast<ProgressCounter*>(context);
+  CountLines(progress, progress->reached - progress->lines);
+}
+
 void FinishProgress(const ProgressCounter& progress) {
   if (progress.shownLines == progress.lines) return;
   LineCounterText last;
@@ -281,15 +292,25 @@ void FinishProgress(const ProgressCounter& progress) {
 void TakeLogBlock(const LogBlock& block, PassState* pass,
                   ProgressCounter* progress) {
   const char* data = block.data.get();
-  uint64_t counted = 0;
-  for (const LineEvent& event : block.events) {
-    CountLines(progress, event.lineIndex - counted);
-    counted = event.lineIndex + uint64_t{1};
+  const uint64_t firstLine = progress->reached;
+  const LineEvent* events = block.events.data();
+  const size_t eventCount = block.events.size();
+  for (size_t i = 0; i < eventCount; ++i) {
+    const LineEvent& event = events[i];
+    // A worker wrote the events and scans: asked for early, they arrive
+    // from its cache while this thread works on the ones before.
+    if (i + kPrefetchAhead < eventCount) {
+      __builtin_prefetch(&events[i + kPrefetchAhead]);
+      int32_t ahead = events[i + kPrefetchAhead].ahead;
+      if (ahead >= 0) __builtin_prefetch(&block.scans[static_cast<size_t>(ahead)]);
+    }
+    // The lines before this one are taken; it is counted after it is taken.
+    progress->reached = firstLine + event.lineIndex;
     std::string_view line(data + event.offset, event.size);
     if ((event.flags & kEventDate) != 0) {
       TakeDateLine(line, pass);
     } else {
-      TakeTimedLine(line, event, pass);
+      TakeTimedLine(event, pass);
     }
     if ((event.flags & kEventFound) != 0) {
       std::string_view text = line.size() > kTextColumn
@@ -300,9 +321,9 @@ void TakeLogBlock(const LogBlock& block, PassState* pass,
       DispatchScannedLine(text, event.found, ahead, ReportLine,
                           ReportPeriod.currentDate, ReportPeriod.currentTime);
     }
-    CountLines(progress, 1);
   }
-  CountLines(progress, block.lineCount - counted);
+  progress->reached = firstLine + block.lineCount;
+  PlatConsoleReleaseHeldBack();
   if (block.hasTimedLine) {
     std::string_view last(data + block.lastTimedOffset, block.lastTimedSize);
     CopyText(ReportPeriod.currentTime, kTimeMax, TimeStampOf(last));
@@ -345,9 +366,13 @@ void ScanLog() {
   reader.file = LogStream;
   size_t workers = LogPassWorkers >= 0 ? static_cast<size_t>(LogPassWorkers)
                                        : DefaultPipelineWorkers();
+  StartTransferRecorder(workers > 0);
+  PlatConsoleHoldBack(CatchUp, &progress);
   RunBlockPipeline(&reader, workers, [&](const LogBlock& block) {
     TakeLogBlock(block, &pass, &progress);
   });
+  PlatConsoleHoldBack(nullptr, nullptr);
+  FinishTransferRecorder();
   FinishProgress(progress);
   ReportPeriod.endSeconds =
       SecondsOfDateTime(ReportPeriod.currentDate, ReportPeriod.currentTime,

@@ -7,10 +7,14 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "driver/run.h"
 #include "driver/run_settings.h"
 #include "platform/platform.h"
+#include "scan/log_blocks.h"
+#include "stats/addr_stats.h"
+#include "stats/personal_list.h"
 #include "tests/test_util.h"
 
 namespace {
@@ -258,6 +262,77 @@ TEST(ScanLog, CountsEveryLinePieceOnTheConsole) {
   std::string log = "\r\nx\r\n" + std::string(5000, 'y') + "\r\n12:00:00  z";
   EXPECT_EQ(ScanText(log), "\nProcessing log...\nLine:         " +
                                Counter(1, 5) + "\nProcessed.\n");
+}
+
+// A text the pass writes to the console (here: a personal file that can't
+// be created, at the transfer on line 3) comes after the counts of the lines
+// before it, though the counts are written a block at a time.
+TEST(ScanLog, MessageDuringThePassFollowsTheCountsBeforeIt) {
+  const std::string log = DateLine("8 Mar 2002") +
+                          "10:00:00  Address:  2:50/1\r\n"
+                          "10:00:01  Recv: a.pkt (100), CPS: 10\r\n"
+                          "10:00:02  (+) Session completed\r\n";
+  for (int workers : {0, 3}) {
+    SCOPED_TRACE(workers);
+    LogPassWorkers = workers;
+    ScopedTempDir dir;
+    ResetRunState();
+    auto* entry = new PersonalEntry{};
+    std::strcpy(entry->address, "2:50/1");
+    entry->key = ParseAddressKey("2:50/1");
+    std::strcpy(entry->categories, "N");
+    entry->fileName = "p.txt";
+    PersonalList = entry;
+    WriteFile("log.txt", log);
+    LogStream = PlatOpenTextRead("log.txt");
+    std::string console;
+    PlatConsoleCapture(&console);
+    PlatFailNthOperation(1);  // the temporary personal file
+    ScanLog();
+    PlatFailNthOperation(0);
+    PlatConsoleCapture(nullptr);
+    PlatClose(LogStream);
+    LogStream = nullptr;
+    ReleasePersonalList();
+    EXPECT_EQ(console, "\nProcessing log...\nLine:         " + Counter(1, 2) +
+                           "Can't open _ta\n" + Counter(3, 4) +
+                           "\nProcessed.\n");
+  }
+  LogPassWorkers = -1;
+}
+
+// The reports and the console are the same however many workers analyse
+// the log: a log of many blocks, with its date lines, clock running back at
+// each copy and personal files.
+TEST(ScanLog, SameOutputForAnyNumberOfWorkers) {
+  std::string example = ReadFile(SourcePath("examples/brindle.log"));
+  std::string log;
+  while (log.size() < 12 * kLogBlockSize) log += example;
+  const char* reports[] = {"files.txt", "summary.txt", "info.txt"};
+  std::vector<std::string> first;
+  for (int workers : {0, 1, 3}) {
+    SCOPED_TRACE(workers);
+    LogPassWorkers = workers;
+    ScopedTempDir dir;
+    WriteFile("log.txt", log);
+    WriteFile("list.txt", ReadFile(SourcePath("examples/addrlist.txt")));
+    RunResult result = RunInProcess({"log.txt", "/o:files.txt", "/s:summary.txt",
+                                     "/i:info.txt", "/p:list.txt"});
+    EXPECT_EQ(result.status, 0);
+    std::vector<std::string> output = {result.console};
+    for (const char* report : reports) output.push_back(ReadFile(report));
+    for (const std::string& name : ListDir(".")) {
+      if (name != "log.txt" && name != "list.txt") {
+        output.push_back(name + ":" + ReadFile(name));
+      }
+    }
+    if (first.empty()) {
+      first = output;
+    } else {
+      EXPECT_TRUE(output == first);
+    }
+  }
+  LogPassWorkers = -1;
 }
 
 TEST(LineCounterText, MatchesPrintfPastEightDigits) {

@@ -11,6 +11,7 @@
 #include "reports/format.h"
 #include "reports/personal_files.h"
 #include "scan/dispatcher.h"
+#include "scan/transfer_recorder.h"
 #include "scan/line_scan.h"
 #include "scan/log_pass.h"
 #include "stats/addr_stats.h"
@@ -37,44 +38,18 @@ FileCategory CategoryOfExtension(const char* ext) {
   return 'F';
 }
 
-// "%s %s %20s %s %12s % 10s % 5d\n": the blank flag has no effect on a
-// text, so the size column is "%10s". Written by hand rather than through
-// snprintf: this row is the commonest line the tool writes. The pass hands
-// fields from buffers of at most 24 bytes; each is still cut to
-// kRowFieldMax, so that no caller can make a row outgrow the line buffer.
-void WriteFilesListRow(char* lineBuffer, const char* date, const char* time,
-                       const char* address, Direction direction,
-                       const char* name, int64_t size, int32_t cps) {
-  char sizeText[kSizeTextMax];
-  FormatSize(sizeText, static_cast<uint64_t>(size));
-  char digits[kNumberTextMax];
-  const std::string_view fields[] = {
-      date, time, address, direction == Direction::kInbound ? "=>" : "<=",
-      name, sizeText, NumberText(cps, true, digits)};
-  constexpr size_t kWidths[] = {0, 0, 20, 0, 12, 10, 5};
-  constexpr size_t kRowFieldMax = 64;
-  static_assert(std::size(fields) * (kRowFieldMax + 1) < kLineBufferSize);
-  char* at = lineBuffer;
-  for (size_t i = 0; i < std::size(fields); ++i) {
-    at = PutRight(at, fields[i].substr(0, kRowFieldMax), kWidths[i]);
-    *at++ = i + 1 < std::size(fields) ? ' ' : '\n';
+void UpperCaseName(char* name) {
+  for (char* c = name; *c != '\0'; ++c) {
+    if (*c >= 'a' && *c <= 'z') *c = static_cast<char>(*c - 'a' + 'A');
   }
-  *at = '\0';
-  PlatWriteLine(FilesListStream,
-                std::string_view(lineBuffer, static_cast<size_t>(at - lineBuffer)));
 }
 
 }  // namespace
 
 FileCategory CategoryOfFile(char* name) {
-  // One walk upper-cases the name and finds its first dot and its end.
-  const char* dot = nullptr;
-  char* c = name;
-  for (; *c != '\0'; ++c) {
-    if (*c >= 'a' && *c <= 'z') *c = static_cast<char>(*c - 'a' + 'A');
-    if (*c == '.' && dot == nullptr) dot = c;
-  }
-  if (dot == nullptr || c - dot != 4) return 'F';
+  UpperCaseName(name);
+  const char* dot = std::strchr(name, '.');
+  if (dot == nullptr || std::strlen(dot) != 4) return 'F';
   return CategoryOfExtension(dot + 1);
 }
 
@@ -102,16 +77,27 @@ void RecordTransfer(char* lineBuffer, const char* date, const char* time,
                     const char* address, Direction direction, char* name,
                     int64_t size, int32_t cps) {
   FileCategory category = CategoryOfFile(name);
-  if (StatisticsWanted()) AddTransfer(direction, category, size, cps);
-  if (InFilter(category)) {
-    AddToCell(direction == Direction::kInbound ? &FileTotals.inbound
-                                               : &FileTotals.outbound,
-              size, cps);
-    if (FilesListStream != nullptr) {
-      WriteFilesListRow(lineBuffer, date, time, address, direction, name, size,
-                        cps);
-    }
+  RecordCategorisedTransfer(lineBuffer, date, time, address, direction, name,
+                            size, cps, category);
+}
+
+void RecordCategorisedTransfer(char* lineBuffer, const char* date,
+                               const char* time, const char* address,
+                               Direction direction, const char* name,
+                               int64_t size, int32_t cps,
+                               FileCategory category) {
+  TransferRecord record{};
+  record.stats = StatisticsWanted() ? CurrentStats : nullptr;
+  record.category = category;
+  record.listed = InFilter(category);
+  if (record.listed && FilesListStream != nullptr) {
+    record.row = MakeFileRow(date, time, address, direction, name, size, cps);
+  } else {
+    record.row.direction = direction;
+    record.row.size = size;
+    record.row.cps = cps;
   }
+  PutTransferRecord(record);
   WritePersonalRow(date, time, address, direction, name, size, cps, category,
                    lineBuffer);
 }

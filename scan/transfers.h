@@ -25,5 +25,11 @@ void RecordBatchTransfer(std::string_view text, const char* format,
 void RecordTransfer(char* lineBuffer, const char* date, const char* time,
                     const char* address, Direction direction, char* name,
                     int64_t size, int32_t cps);
+// The same for an upper-case name whose category CategoryOfFile gave.
+void RecordCategorisedTransfer(char* lineBuffer, const char* date,
+                               const char* time, const char* address,
+                               Direction direction, const char* name,
+                               int64_t size, int32_t cps,
+                               FileCategory category);
 
 #endif  // KORVATH_SCAN_TRANSFERS_H_

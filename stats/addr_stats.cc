@@ -169,10 +169,16 @@ void FindOrInsertAddress(const char* address) {
 
 void AddTransfer(Direction direction, FileCategory category, int64_t size,
                  int32_t cps) {
-  if (CurrentStats == nullptr) return;
+  if (CurrentStats != nullptr) {
+    AddTransferTo(CurrentStats, direction, category, size, cps);
+  }
+}
+
+void AddTransferTo(AddrStats* record, Direction direction,
+                   FileCategory category, int64_t size, int32_t cps) {
   int cell = TrafficCellIndex(category, direction);
   if (cell < 0) return;
-  AddToCell(&CurrentStats->traffic[cell], size, cps);
+  AddToCell(&record->traffic[cell], size, cps);
 }
 
 AddrStats* FirstAddrStats() {

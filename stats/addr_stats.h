@@ -60,6 +60,9 @@ void FindOrInsertAddress(const char* address);
 // Adds one transfer to CurrentStats (nothing when it is null).
 void AddTransfer(Direction direction, FileCategory category, int64_t size,
                  int32_t cps);
+// Adds one transfer to record.
+void AddTransferTo(AddrStats* record, Direction direction,
+                   FileCategory category, int64_t size, int32_t cps);
 // The record with the smallest address, or null.
 AddrStats* FirstAddrStats();
 // Frees every record; CurrentStats becomes null.

@@ -1,0 +1,121 @@
+// Tests of the block reader: the pieces of a log read in blocks are exactly
+// those of the line reader, whatever falls on a block's edge.
+#include "scan/log_blocks.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+#include "tests/test_util.h"
+
+namespace {
+
+// Every piece of the file, cut at its first NUL, as the line reader gives.
+std::vector<std::string> PiecesByLineReader(const char* path) {
+  std::vector<std::string> pieces;
+  PlatFile* file = PlatOpenTextRead(path);
+  std::string_view piece;
+  std::string_view text;
+  while (file != nullptr && PlatReadLineText(file, &piece, &text)) {
+    pieces.emplace_back(text);
+  }
+  PlatClose(file);
+  return pieces;
+}
+
+// The same through blocks, with the line count of each block's analysis.
+std::vector<std::string> PiecesByBlocks(const char* path, uint64_t* counted) {
+  std::vector<std::string> pieces;
+  LogBlockReader reader;
+  reader.file = PlatOpenTextRead(path);
+  LogBlock block;
+  *counted = 0;
+  while (ReadLogBlock(&reader, &block)) {
+    LogBlock copy;  // the analysis cuts a block of its own
+    copy.size = block.size;
+    std::memcpy(copy.data.get(), block.data.get(), block.size);
+    AnalyseLogBlock(&copy);
+    *counted += copy.lineCount;
+    BlockLines lines = StartBlockLines(&block);
+    std::string_view line;
+    size_t offset = 0;
+    while (NextBlockLine(&lines, &line, &offset)) pieces.emplace_back(line);
+  }
+  PlatClose(reader.file);
+  return pieces;
+}
+
+// n bytes of text ending in the line end given.
+std::string Line(size_t n, const std::string& end) {
+  return std::string(n, 'x') + end;
+}
+
+TEST(LogBlocks, GiveThePiecesOfTheLineReader) {
+  const size_t block = kLogBlockSize;
+  const size_t piece = kLinePieceMax;
+  // Short lines up to just before the first block's end, so that the next
+  // line's end falls on it.
+  auto upTo = [](size_t end) {
+    std::string text;
+    while (text.size() + 40 < end) text += Line(38, "\r\n");
+    return text + Line(end - text.size(), "");
+  };
+  const struct {
+    const char* name;
+    std::string bytes;
+  } cases[] = {
+      {"empty", ""},
+      {"no line end at all", "12:00:00  x"},
+      {"CR LF split by the block's end", upTo(block - 1) + "\r\n" + "y\r\n"},
+      {"CR at the end of a block, LF next", upTo(block - 2) + "\r\r\nz\n"},
+      {"lone CR on the block's end", upTo(block - 1) + "\r" + "y\n"},
+      {"a line longer than a block", Line(3 * block + 17, "\r\n") + "a\r\n"},
+      {"long line of whole pieces, CR LF after",
+       Line(40 * piece, "\r\n") + "b\r\n"},
+      {"long line of whole pieces less one, CR LF",
+       Line(40 * piece - 1, "\r\n") + "b\n"},
+      {"long line, LF right after a piece", Line(33 * piece, "\n") + "c"},
+      {"piece of 4080 then CR LF", Line(piece, "\r\n") + Line(piece - 1, "\r\n")},
+      {"long line without end", Line(2 * block + 5, "")},
+      {"Ctrl-Z in the second block",
+       upTo(block + 100) + "\x1A" + "never\r\n"},
+      {"Ctrl-Z right at the block's end", upTo(block) + "\x1A" + "never"},
+      {"NULs near the block's end",
+       upTo(block - 3) + std::string("a\0b\r\n", 5) + std::string(5, '\0') +
+           "\r\nend\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScopedTempDir dir;
+    WriteFile("log", c.bytes);
+    std::vector<std::string> expected = PiecesByLineReader("log");
+    uint64_t counted = 0;
+    std::vector<std::string> pieces = PiecesByBlocks("log", &counted);
+    EXPECT_EQ(pieces.size(), expected.size());
+    EXPECT_TRUE(pieces == expected);
+    EXPECT_EQ(counted, expected.size());
+  }
+}
+
+// Each block ends after its last line end; a block without one ends after
+// whole pieces, so no block cuts a piece in two.
+TEST(LogBlocks, EndAfterALineEndOrWholePieces) {
+  ScopedTempDir dir;
+  WriteFile("log", Line(100, "\n") + Line(2 * kLogBlockSize, "\n"));
+  LogBlockReader reader;
+  reader.file = PlatOpenTextRead("log");
+  LogBlock block;
+  std::vector<size_t> sizes;
+  while (ReadLogBlock(&reader, &block)) sizes.push_back(block.size);
+  PlatClose(reader.file);
+  const size_t whole = (kLogBlockSize - 1) / kLinePieceMax * kLinePieceMax;
+  ASSERT_GE(sizes.size(), 3u);
+  EXPECT_EQ(sizes[0], 101u);
+  EXPECT_EQ(sizes[1], whole);
+  EXPECT_TRUE(block.finished);
+}
+
+}  // namespace

@@ -1,0 +1,163 @@
+// Recording of transfers, and the thread that records them during the pass.
+#include "scan/transfer_recorder.h"
+
+#include <condition_variable>
+#include <cstring>
+#include <deque>
+#include <mutex>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "driver/run_settings.h"
+#include "platform/platform.h"
+#include "reports/format.h"
+#include "scan/log_pass.h"
+#include "stats/addr_stats.h"
+
+namespace {
+
+// Transfers go over in batches; a few batches in flight keep both sides
+// busy.
+constexpr size_t kBatchRows = 1024;
+constexpr size_t kBatchesInFlight = 4;
+
+// A byte loop: the texts are a few characters, too short for the calls of
+// strnlen and memcpy to pay.
+void CopyCut(char* to, size_t capacity, const char* from) {
+  size_t i = 0;
+  for (; i + 1 < capacity && from[i] != '\0'; ++i) to[i] = from[i];
+  to[i] = '\0';
+}
+
+// "%s %s %20s %s %12s % 10s % 5d\n": the blank flag has no effect on a
+// text, so the size column is "%10s". Written by hand rather than through
+// snprintf: this row is the commonest line the tool writes.
+void WriteFilesListRow(const FileRow& row, char* lineBuffer) {
+  char sizeText[kSizeTextMax];
+  FormatSize(sizeText, static_cast<uint64_t>(row.size));
+  char digits[kNumberTextMax];
+  const std::string_view fields[] = {
+      row.date,     row.time,
+      row.address,  row.direction == Direction::kInbound ? "=>" : "<=",
+      row.name,     sizeText,
+      NumberText(row.cps, true, digits)};
+  constexpr size_t kWidths[] = {0, 0, 20, 0, 12, 10, 5};
+  // Every field is far shorter than this; the bound keeps any row inside
+  // the line buffer.
+  constexpr size_t kRowFieldMax = 64;
+  static_assert(std::size(fields) * (kRowFieldMax + 1) < kLineBufferSize);
+  char* at = lineBuffer;
+  for (size_t i = 0; i < std::size(fields); ++i) {
+    at = PutRight(at, fields[i].substr(0, kRowFieldMax), kWidths[i]);
+    *at++ = i + 1 < std::size(fields) ? ' ' : '\n';
+  }
+  *at = '\0';
+  PlatWriteLine(FilesListStream, std::string_view(
+                                     lineBuffer,
+                                     static_cast<size_t>(at - lineBuffer)));
+}
+
+void Record(const TransferRecord& record, char* lineBuffer) {
+  if (record.stats != nullptr) {
+    AddTransferTo(record.stats, record.row.direction, record.category,
+                  record.row.size, record.row.cps);
+  }
+  if (!record.listed) return;
+  AddToCell(record.row.direction == Direction::kInbound ? &FileTotals.inbound
+                                                        : &FileTotals.outbound,
+            record.row.size, record.row.cps);
+  if (FilesListStream != nullptr) WriteFilesListRow(record.row, lineBuffer);
+}
+
+struct Recorder {
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::deque<std::vector<TransferRecord>> full;  // handed over, in order
+  std::vector<std::vector<TransferRecord>> spare;
+  std::vector<TransferRecord> filling;           // the batch being filled
+  size_t inFlight = 0;                    // batches full or being written
+  bool finishing = false;
+  std::thread thread;
+  bool running = false;
+};
+Recorder Writer;
+
+void RecordBatches() {
+  char lineBuffer[kLineBufferSize];
+  std::unique_lock<std::mutex> lock(Writer.mutex);
+  for (;;) {
+    Writer.changed.wait(lock,
+                        [] { return !Writer.full.empty() || Writer.finishing; });
+    if (Writer.full.empty()) return;
+    std::vector<TransferRecord> batch = std::move(Writer.full.front());
+    Writer.full.pop_front();
+    lock.unlock();
+    for (const TransferRecord& record : batch) Record(record, lineBuffer);
+    batch.clear();
+    lock.lock();
+    Writer.spare.push_back(std::move(batch));
+    --Writer.inFlight;
+    Writer.changed.notify_all();
+  }
+}
+
+void HandOverBatch() {
+  std::unique_lock<std::mutex> lock(Writer.mutex);
+  Writer.changed.wait(lock, [] { return Writer.inFlight < kBatchesInFlight; });
+  Writer.full.push_back(std::move(Writer.filling));
+  ++Writer.inFlight;
+  Writer.filling = std::vector<TransferRecord>();
+  if (!Writer.spare.empty()) {
+    Writer.filling = std::move(Writer.spare.back());
+    Writer.spare.pop_back();
+  }
+  Writer.filling.reserve(kBatchRows);
+  Writer.changed.notify_all();
+}
+
+}  // namespace
+
+FileRow MakeFileRow(const char* date, const char* time, const char* address,
+                    Direction direction, const char* name, int64_t size,
+                    int32_t cps) {
+  FileRow row;
+  CopyCut(row.date, sizeof row.date, date);
+  CopyCut(row.time, sizeof row.time, time);
+  CopyCut(row.address, sizeof row.address, address);
+  CopyCut(row.name, sizeof row.name, name);
+  row.direction = direction;
+  row.size = size;
+  row.cps = cps;
+  return row;
+}
+
+void PutTransferRecord(const TransferRecord& record) {
+  if (!Writer.running) {
+    Record(record, ReportLine);
+    return;
+  }
+  Writer.filling.push_back(record);
+  if (Writer.filling.size() == kBatchRows) HandOverBatch();
+}
+
+void StartTransferRecorder(bool threaded) {
+  if (!threaded || Writer.running) return;
+  Writer.finishing = false;
+  Writer.filling.reserve(kBatchRows);
+  Writer.thread = std::thread(RecordBatches);
+  Writer.running = true;
+}
+
+void FinishTransferRecorder() {
+  if (!Writer.running) return;
+  if (!Writer.filling.empty()) HandOverBatch();
+  {
+    std::lock_guard<std::mutex> lock(Writer.mutex);
+    Writer.finishing = true;
+  }
+  Writer.changed.notify_all();
+  Writer.thread.join();
+  Writer.running = false;
+  Writer.spare.clear();
+}
