@@ -147,13 +147,16 @@ inline void PlatConsoleWrite(std::string_view text) {
   PlatConsoleWriteSlow(text);
 }
 // Room for size bytes at the end of the console buffer, flushed first when
-// it has less; null while the output is captured or when size is more than
-// the buffer holds. The caller writes at most size bytes there and commits
-// the bytes it wrote.
-char* PlatConsoleReserveSlow(size_t size);
-inline char* PlatConsoleReserve(size_t size) {
-  if (size <= PlatConsole.room) return PlatConsole.data + PlatConsole.used;
-  return PlatConsoleReserveSlow(size);
+// it has less: sets *room and gives true; false while the output is captured
+// or when size is more than the buffer holds. The caller writes at most size
+// bytes there and commits the bytes it wrote.
+bool PlatConsoleReserveSlow(size_t size, char** room);
+inline bool PlatConsoleReserve(size_t size, char** room) {
+  if (size <= PlatConsole.room) {
+    *room = PlatConsole.data + PlatConsole.used;
+    return true;
+  }
+  return PlatConsoleReserveSlow(size, room);
 }
 inline void PlatConsoleCommit(size_t size) {
   PlatConsole.used += size;

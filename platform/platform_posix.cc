@@ -418,10 +418,11 @@ void PlatConsolePrintf(const char* format, ...) {
   PlatConsoleWrite(std::string_view(text, size));
 }
 
-char* PlatConsoleReserveSlow(size_t size) {
-  if (ConsoleCapture != nullptr || size > kConsoleBufferSize) return nullptr;
+bool PlatConsoleReserveSlow(size_t size, char** room) {
+  if (ConsoleCapture != nullptr || size > kConsoleBufferSize) return false;
   PlatConsoleFlush();
-  return ConsoleData;
+  *room = ConsoleData;
+  return true;
 }
 
 void PlatConsoleFlush() {

@@ -217,9 +217,8 @@ void ShowCounts(LineCounterText* next, uint64_t lines) {
   char* last = &next->text[sizeof next->text - 1];
   while (lines > 0) {
     std::string_view shown = LineCounterView(*next);
-    char* out = shown.size() == kShown ? PlatConsoleReserve(kShown * kRunMax)
-                                       : nullptr;
-    if (out == nullptr) {
+    char* out = nullptr;
+    if (shown.size() != kShown || !PlatConsoleReserve(kShown * kRunMax, &out)) {
       ShowCounter(*next);
       IncrementLineCounter(next);
       --lines;
