@@ -49,18 +49,23 @@ static_assert(EveryTestedSlotHasABit(),
 struct LineAtHand {
   std::string_view text;
   const ScannedLine* ahead;
+  mutable ScannedLine scanned;  // a scan made here
 
-  ScannedLine ScanWith(TemplateSlot slot) const {
+  const ScannedLine& ScanWith(TemplateSlot slot) const {
     if (ahead != nullptr && ahead->slot == slot) return *ahead;
-    return ScanRecognisedLine(text, slot);
+    scanned = ScanRecognisedLine(text, slot);
+    return scanned;
   }
 };
 
-// Copies a terminated text, cut to capacity - 1 characters.
-void CopyText(char* to, const char* from, size_t capacity) {
-  size_t size = strnlen(from, capacity - 1);
-  std::memcpy(to, from, size);
-  to[size] = '\0';
+// Copies the text of a scan as a whole buffer: the scan cut it to fewer
+// characters than capacity, so its terminator is copied with it and no
+// length need be measured.
+template <size_t kCapacity>
+void CopyScannedText(char (&to)[kCapacity], const ScannedLine& scanned) {
+  static_assert(kCapacity <= sizeof scanned.text);
+  std::memcpy(to, scanned.text, kCapacity);
+  to[kCapacity - 1] = '\0';
 }
 
 void TakeAddressLine(const LineAtHand& line) {
@@ -71,10 +76,8 @@ void TakeAddressLine(const LineAtHand& line) {
   Session.awaitingTraffic = false;
   // An address that the scan does not reach keeps the previous one; a longer
   // one is cut to 19 characters.
-  ScannedLine scanned = line.ScanWith(TplAddress);
-  if (scanned.count >= 1) {
-    CopyText(Session.currentAddress, scanned.text, sizeof Session.currentAddress);
-  }
+  const ScannedLine& scanned = line.ScanWith(TplAddress);
+  if (scanned.count >= 1) CopyScannedText(Session.currentAddress, scanned);
   if (StatisticsWanted()) FindOrInsertAddress(Session.currentAddress);
 }
 
@@ -82,9 +85,9 @@ void TakeTrafficLine(const LineAtHand& line) {
   Session.awaitingTraffic = false;
   // Without its on-line text the line adds nothing: the text left from an
   // earlier session is not this session's time.
-  ScannedLine scanned = line.ScanWith(TplTraffic);
+  const ScannedLine& scanned = line.ScanWith(TplTraffic);
   if (scanned.count == 3) {
-    CopyText(Session.onlineText, scanned.text, sizeof Session.onlineText);
+    CopyScannedText(Session.onlineText, scanned);
     AddOnlineSeconds(scanned.onlineSeconds);
   }
 }
@@ -104,7 +107,7 @@ void TakePlainTransfer(const LineAtHand& line, TemplateSlot format,
                        Direction direction, char* lineBuffer, const char* date,
                        const char* time) {
   Session.plainTransfersSeen = true;
-  ScannedLine scanned = line.ScanWith(format);
+  const ScannedLine& scanned = line.ScanWith(format);
   RecordCategorisedTransfer(lineBuffer, date, time, Session.currentAddress,
                             direction, scanned.text, scanned.size,
                             scanned.cps, scanned.category);
@@ -118,10 +121,10 @@ void StartBatch(const LineAtHand& line, TemplateSlot format,
   pending.direction = direction;
   Session.batchPending = true;
   Session.batchTransfersSeen = true;
-  ScannedLine scanned = line.ScanWith(format);
+  const ScannedLine& scanned = line.ScanWith(format);
   pending.size = scanned.size;
   if (scanned.count >= 2) {
-    CopyText(pending.name, scanned.text, kFileNameMax);
+    CopyScannedText(pending.name, scanned);
     std::memcpy(pending.upperName, scanned.upperName, kFileNameMax);
     pending.category = scanned.category;
   }
@@ -141,7 +144,8 @@ void CompleteBatch(const LineAtHand& line, FoundTexts found, char* lineBuffer,
     if (!Holds(found, done[0])) continue;
     Session.batchPending = false;
     const PendingBatchFile& pending = Session.pendingBatchFile;
-    ScannedLine scanned = line.ScanWith(done[1]);  // CPS 0 when not reached
+    // CPS 0 when not reached
+    const ScannedLine& scanned = line.ScanWith(done[1]);
     RecordCategorisedTransfer(lineBuffer, date, time, Session.currentAddress,
                               pending.direction, pending.upperName,
                               pending.size, scanned.cps, pending.category);
@@ -185,7 +189,7 @@ void DispatchFoundLine(std::string_view text, FoundTexts found,
 void DispatchScannedLine(std::string_view text, FoundTexts found,
                          const ScannedLine* ahead, char* lineBuffer,
                          const char* date, const char* time) {
-  const LineAtHand line{text, ahead};
+  const LineAtHand line{text, ahead, {}};
   if (Holds(found, PfxAddress)) {
     TakeAddressLine(line);
     return;
