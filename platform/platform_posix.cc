@@ -89,7 +89,8 @@ PlatFile* OpenFd(const char* path, int flags, FileKind kind) {
   file->fd = fd;
   file->kind = kind;
   if (kind == FileKind::kTextWrite) file->buffer.resize(kWriteBufferSize);
-  if (kind == FileKind::kTextRead) file->buffer.resize(kReadBufferSize);
+  // A text file that is read gets its buffer at its first read: the log
+  // pass reads the log in blocks of its own.
   return file;
 }
 
@@ -157,6 +158,7 @@ size_t FindNul(const PlatFile* file, size_t from) {
 // available, unless the data ends first.
 void Fill(PlatFile* file) {
   if (file->dataEnded) return;
+  if (file->buffer.empty()) file->buffer.resize(kReadBufferSize);
   char* data = file->buffer.data();
   if (file->begin > 0) {
     std::memmove(data, data + file->begin, file->end - file->begin);

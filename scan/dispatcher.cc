@@ -104,13 +104,15 @@ void EndSession(bool completed) {
 // Fields the scan doesn't reach: an empty name, size and CPS 0. A longer
 // name is cut to 15 characters.
 void TakePlainTransfer(const LineAtHand& line, TemplateSlot format,
-                       Direction direction, char* lineBuffer, const char* date,
-                       const char* time) {
+                       Direction direction, char* lineBuffer,
+                       const char (&date)[kDateMax],
+                       const char (&time)[kTimeMax]) {
   Session.plainTransfersSeen = true;
   const ScannedLine& scanned = line.ScanWith(format);
-  RecordCategorisedTransfer(lineBuffer, date, time, Session.currentAddress,
-                            direction, scanned.text, scanned.size,
-                            scanned.cps, scanned.category);
+  RecordCategorisedTransfer(
+      lineBuffer,
+      TransferTexts{date, time, Session.currentAddress, scanned.upperName},
+      direction, scanned.size, scanned.cps, scanned.category);
 }
 
 // The size is 0 when the scan doesn't reach it; a name that it doesn't
@@ -133,7 +135,7 @@ void StartBatch(const LineAtHand& line, TemplateSlot format,
 // A completion line of any of the four kinds finishes the pending transfer;
 // its direction stays the one of the start line.
 void CompleteBatch(const LineAtHand& line, FoundTexts found, char* lineBuffer,
-                   const char* date, const char* time) {
+                   const char (&date)[kDateMax], const char (&time)[kTimeMax]) {
   static constexpr TemplateSlot kDone[][2] = {
       {PfxRecvDoneA, TplRecvDoneA},
       {PfxSendDoneA, TplSendDoneA},
@@ -146,9 +148,10 @@ void CompleteBatch(const LineAtHand& line, FoundTexts found, char* lineBuffer,
     const PendingBatchFile& pending = Session.pendingBatchFile;
     // CPS 0 when not reached
     const ScannedLine& scanned = line.ScanWith(done[1]);
-    RecordCategorisedTransfer(lineBuffer, date, time, Session.currentAddress,
-                              pending.direction, pending.upperName,
-                              pending.size, scanned.cps, pending.category);
+    RecordCategorisedTransfer(
+        lineBuffer,
+        TransferTexts{date, time, Session.currentAddress, pending.upperName},
+        pending.direction, pending.size, scanned.cps, pending.category);
     return;
   }
 }
@@ -182,13 +185,18 @@ void DispatchLogLine(std::string_view text, char* lineBuffer, const char* date,
 
 void DispatchFoundLine(std::string_view text, FoundTexts found,
                        char* lineBuffer, const char* date, const char* time) {
-  DispatchScannedLine(text, found, nullptr, lineBuffer, date, time);
+  char dateText[kDateMax];
+  char timeText[kTimeMax];
+  CopyCut(dateText, date);
+  CopyCut(timeText, time);
+  DispatchScannedLine(text, found, nullptr, lineBuffer, dateText, timeText);
 }
 
 // The tests run in this order and the first that applies ends the line.
 void DispatchScannedLine(std::string_view text, FoundTexts found,
                          const ScannedLine* ahead, char* lineBuffer,
-                         const char* date, const char* time) {
+                         const char (&date)[kDateMax],
+                         const char (&time)[kTimeMax]) {
   const LineAtHand line{text, ahead, {}};
   if (Holds(found, PfxAddress)) {
     TakeAddressLine(line);

@@ -9,6 +9,7 @@
 
 #include "scan/line_filter.h"
 #include "scan/line_scan.h"
+#include "scan/log_pass.h"
 #include "stats/addr_stats.h"
 #include "stats/traffic.h"
 
@@ -58,7 +59,8 @@ void DispatchFoundLine(std::string_view text, FoundTexts found,
 // template is scanned here.
 void DispatchScannedLine(std::string_view text, FoundTexts found,
                          const ScannedLine* ahead, char* lineBuffer,
-                         const char* date, const char* time);
+                         const char (&date)[kDateMax],
+                         const char (&time)[kTimeMax]);
 // Counts a session end for CurrentStats.
 void CountSessionEnd(bool completed);
 // Adds an on-line time text "h:mm:ss" to CurrentStats and TotalOnlineTime.

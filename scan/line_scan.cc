@@ -68,6 +68,7 @@ ScannedLine ScanLineAs(std::string_view text, const char* format,
                                   ScanLong(&line.size), ScanInt(&line.cps)};
       line.count = ScanTemplate(text, format, fields, 3);
       line.category = CategoryOfFile(line.text);
+      std::memcpy(line.upperName, line.text, kFileNameMax);
       break;
     }
     case LineShape::kBatchStart: {

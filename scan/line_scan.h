@@ -41,7 +41,8 @@ struct ScannedLine {
   // batch start: the category of its file name (text keeps its case). 0
   // for any other line, and when the scan doesn't reach the name.
   FileCategory category = '\0';
-  char upperName[kFileNameMax] = {};  // a batch start: its name upper-cased
+  // A plain transfer or batch start: its file name upper-cased.
+  char upperName[kFileNameMax] = {};
   int64_t onlineSeconds = 0;  // traffic: ClockSeconds of the on-line text
   // The address (cut to kAddressMax - 1), the file name (kFileNameMax - 1,
   // of a batch start the last component of its path) or the on-line text

@@ -301,7 +301,9 @@ void TakeLogBlock(const LogBlock& block, PassState* pass,
     if (i + kPrefetchAhead < eventCount) {
       __builtin_prefetch(&events[i + kPrefetchAhead]);
       int32_t ahead = events[i + kPrefetchAhead].ahead;
-      if (ahead >= 0) __builtin_prefetch(&block.scans[static_cast<size_t>(ahead)]);
+      if (ahead >= 0) {
+        __builtin_prefetch(&block.scans[static_cast<size_t>(ahead)]);
+      }
     }
     // The lines before this one are taken; it is counted after it is taken.
     progress->reached = firstLine + event.lineIndex;

@@ -22,12 +22,12 @@ namespace {
 constexpr size_t kBatchRows = 1024;
 constexpr size_t kBatchesInFlight = 4;
 
-// A byte loop: the texts are a few characters, too short for the calls of
-// strnlen and memcpy to pay.
-void CopyCut(char* to, size_t capacity, const char* from) {
-  size_t i = 0;
-  for (; i + 1 < capacity && from[i] != '\0'; ++i) to[i] = from[i];
-  to[i] = '\0';
+// Copies a text whole from a buffer of the same size; its terminator lies
+// within it, and the last byte is set to one all the same.
+template <size_t kCapacity>
+void CopyWhole(char (&to)[kCapacity], const char (&from)[kCapacity]) {
+  std::memcpy(to, from, kCapacity);
+  to[kCapacity - 1] = '\0';
 }
 
 // "%s %s %20s %s %12s % 10s % 5d\n": the blank flag has no effect on a
@@ -118,14 +118,13 @@ void HandOverBatch() {
 
 }  // namespace
 
-FileRow MakeFileRow(const char* date, const char* time, const char* address,
-                    Direction direction, const char* name, int64_t size,
-                    int32_t cps) {
+FileRow MakeFileRow(const TransferTexts& texts, Direction direction,
+                    int64_t size, int32_t cps) {
   FileRow row;
-  CopyCut(row.date, sizeof row.date, date);
-  CopyCut(row.time, sizeof row.time, time);
-  CopyCut(row.address, sizeof row.address, address);
-  CopyCut(row.name, sizeof row.name, name);
+  CopyWhole(row.date, texts.date);
+  CopyWhole(row.time, texts.time);
+  CopyWhole(row.address, texts.address);
+  CopyWhole(row.name, texts.name);
   row.direction = direction;
   row.size = size;
   row.cps = cps;

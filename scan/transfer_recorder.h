@@ -10,6 +10,7 @@
 
 #include "scan/line_scan.h"
 #include "scan/log_pass.h"
+#include "scan/transfers.h"
 #include "stats/addr_stats.h"
 #include "stats/traffic.h"
 
@@ -25,9 +26,8 @@ struct FileRow {
 };
 
 // Fills a row from its fields.
-FileRow MakeFileRow(const char* date, const char* time, const char* address,
-                    Direction direction, const char* name, int64_t size,
-                    int32_t cps);
+FileRow MakeFileRow(const TransferTexts& texts, Direction direction,
+                    int64_t size, int32_t cps);
 
 // One transfer to record.
 struct TransferRecord {

@@ -77,27 +77,34 @@ void RecordTransfer(char* lineBuffer, const char* date, const char* time,
                     const char* address, Direction direction, char* name,
                     int64_t size, int32_t cps) {
   FileCategory category = CategoryOfFile(name);
-  RecordCategorisedTransfer(lineBuffer, date, time, address, direction, name,
-                            size, cps, category);
+  char dateText[kDateMax];
+  char timeText[kTimeMax];
+  char addressText[kAddressMax];
+  char nameText[kFileNameMax];
+  CopyCut(dateText, date);
+  CopyCut(timeText, time);
+  CopyCut(addressText, address);
+  CopyCut(nameText, name);
+  RecordCategorisedTransfer(
+      lineBuffer, TransferTexts{dateText, timeText, addressText, nameText},
+      direction, size, cps, category);
 }
 
-void RecordCategorisedTransfer(char* lineBuffer, const char* date,
-                               const char* time, const char* address,
-                               Direction direction, const char* name,
-                               int64_t size, int32_t cps,
+void RecordCategorisedTransfer(char* lineBuffer, const TransferTexts& texts,
+                               Direction direction, int64_t size, int32_t cps,
                                FileCategory category) {
   TransferRecord record{};
   record.stats = StatisticsWanted() ? CurrentStats : nullptr;
   record.category = category;
   record.listed = InFilter(category);
   if (record.listed && FilesListStream != nullptr) {
-    record.row = MakeFileRow(date, time, address, direction, name, size, cps);
+    record.row = MakeFileRow(texts, direction, size, cps);
   } else {
     record.row.direction = direction;
     record.row.size = size;
     record.row.cps = cps;
   }
   PutTransferRecord(record);
-  WritePersonalRow(date, time, address, direction, name, size, cps, category,
-                   lineBuffer);
+  WritePersonalRow(texts.date, texts.time, texts.address, direction,
+                   texts.name, size, cps, category, lineBuffer);
 }
