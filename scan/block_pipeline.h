@@ -17,7 +17,7 @@ void RunBlockPipeline(LogBlockReader* reader, size_t workers,
 
 // The workers a run uses: one fewer than the machine's processors, at most
 // kPipelineWorkersMax, none on a machine of one.
-constexpr size_t kPipelineWorkersMax = 4;
+constexpr size_t kPipelineWorkersMax = 8;
 size_t DefaultPipelineWorkers();
 
 #endif  // KORVATH_SCAN_BLOCK_PIPELINE_H_

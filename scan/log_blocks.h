@@ -16,7 +16,7 @@
 #include "scan/line_filter.h"
 #include "scan/line_scan.h"
 
-constexpr size_t kLogBlockSize = 128 * 1024;
+constexpr size_t kLogBlockSize = 64 * 1024;
 static_assert(kLogBlockSize > 2 * kLinePieceMax);
 
 // What a line means to the pass, beyond being counted.
