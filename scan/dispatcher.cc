@@ -4,6 +4,7 @@
 #include "scan/dispatcher.h"
 
 #include <cstring>
+#include <optional>
 
 #include "driver/run_settings.h"
 #include "scan/line_filter.h"
@@ -49,12 +50,12 @@ static_assert(EveryTestedSlotHasABit(),
 struct LineAtHand {
   std::string_view text;
   const ScannedLine* ahead;
-  mutable ScannedLine scanned;  // a scan made here
+  mutable std::optional<ScannedLine> scanned;  // a scan made here
 
   const ScannedLine& ScanWith(TemplateSlot slot) const {
     if (ahead != nullptr && ahead->slot == slot) return *ahead;
     scanned = ScanRecognisedLine(text, slot);
-    return scanned;
+    return *scanned;
   }
 };
 
@@ -197,7 +198,7 @@ void DispatchScannedLine(std::string_view text, FoundTexts found,
                          const ScannedLine* ahead, char* lineBuffer,
                          const char (&date)[kDateMax],
                          const char (&time)[kTimeMax]) {
-  const LineAtHand line{text, ahead, {}};
+  const LineAtHand line{text, ahead, std::nullopt};
   if (Holds(found, PfxAddress)) {
     TakeAddressLine(line);
     return;

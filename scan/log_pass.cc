@@ -207,18 +207,31 @@ void ShowCounter(const LineCounterText& counter) {
   PlatConsoleWrite(LineCounterView(counter));
 }
 
-// Shows the counts of the next lines. Up to eight digits a count has
-// sixteen bytes, and the counts until its last digit turns over differ in
-// that digit only: such a run is written as copies of one text, straight
-// into the console buffer.
+// The two-digit texts "00" to "99".
+struct DigitPairs {
+  char text[100][2];
+  constexpr DigitPairs() : text() {
+    for (int i = 0; i < 100; ++i) {
+      text[i][0] = static_cast<char>('0' + i / 10);
+      text[i][1] = static_cast<char>('0' + i % 10);
+    }
+  }
+};
+constexpr DigitPairs kDigitPairs;
+
+// Shows the counts of the next lines. From 10 up to eight digits a count
+// has sixteen bytes, and the counts until its last two digits turn over
+// differ in those two only: such a run is written as copies of one text,
+// straight into the console buffer.
 void ShowCounts(LineCounterText* next, uint64_t lines) {
   constexpr size_t kShown = 2 * kLineCounterColumns;
-  constexpr size_t kRunMax = 10;
-  char* last = &next->text[sizeof next->text - 1];
+  constexpr size_t kRunMax = 100;
+  char* lastTwo = &next->text[sizeof next->text - 2];
   while (lines > 0) {
     std::string_view shown = LineCounterView(*next);
     char* out = nullptr;
-    if (shown.size() != kShown || !PlatConsoleReserve(kShown * kRunMax, &out)) {
+    if (shown.size() != kShown || !IsDigit(lastTwo[0]) ||
+        !PlatConsoleReserve(kShown * kRunMax, &out)) {
       ShowCounter(*next);
       IncrementLineCounter(next);
       --lines;
@@ -227,15 +240,16 @@ void ShowCounts(LineCounterText* next, uint64_t lines) {
     // A local copy, so that the stores into the buffer can't change it.
     char text[kShown];
     std::memcpy(text, shown.data(), kShown);
-    const char digit = *last;
-    uint64_t run = static_cast<uint64_t>('9' - digit) + 1;
+    const uint64_t first = static_cast<uint64_t>((lastTwo[0] - '0') * 10 +
+                                                 (lastTwo[1] - '0'));
+    uint64_t run = kRunMax - first;
     if (run > lines) run = lines;
     for (uint64_t i = 0; i < run; ++i) {
       std::memcpy(out + i * kShown, text, kShown);
-      out[i * kShown + kShown - 1] = static_cast<char>(digit + i);
+      std::memcpy(out + i * kShown + kShown - 2, kDigitPairs.text[first + i], 2);
     }
     PlatConsoleCommit(run * kShown);
-    *last = static_cast<char>(*last + run - 1);
+    std::memcpy(lastTwo, kDigitPairs.text[first + run - 1], 2);
     IncrementLineCounter(next);
     lines -= run;
   }
