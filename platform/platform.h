@@ -44,6 +44,12 @@ void PlatWrite(PlatFile* file, std::string_view text);
 // Writes a line: text ends in "\n" and holds no other, so only its end is
 // translated. A text of any other form is written as PlatWrite would.
 void PlatWriteLine(PlatFile* file, std::string_view text);
+// Room in the stream's buffer for the text of a line of at most size bytes
+// (flushed first when it has less), or null when size is more than the
+// buffer holds. The caller writes the text there, without any "\n", and
+// ends the line with PlatEndLineInRoom, which adds CR LF.
+char* PlatLineRoom(PlatFile* file, size_t size);
+void PlatEndLineInRoom(PlatFile* file, size_t size);
 // Writes the bytes as they are, without line-end translation.
 void PlatWriteRaw(PlatFile* file, const void* data, size_t size);
 // Flushes and sets the stream back to its start, so that the next write

@@ -257,6 +257,19 @@ void PlatWriteLine(PlatFile* file, std::string_view text) {
   file->end += body + 2;
 }
 
+char* PlatLineRoom(PlatFile* file, size_t size) {
+  if (size + 2 > kWriteBufferSize) return nullptr;
+  if (file->end + size + 2 > kWriteBufferSize) Flush(file);
+  return file->buffer.data() + file->end;
+}
+
+void PlatEndLineInRoom(PlatFile* file, size_t size) {
+  char* at = file->buffer.data() + file->end + size;
+  at[0] = '\r';
+  at[1] = '\n';
+  file->end += size + 2;
+}
+
 void PlatWriteRaw(PlatFile* file, const void* data, size_t size) {
   Append(file, static_cast<const char*>(data), size);
 }

@@ -30,32 +30,59 @@ void CopyWhole(char (&to)[kCapacity], const char (&from)[kCapacity]) {
   to[kCapacity - 1] = '\0';
 }
 
+// Writes a text kept in a fixed buffer right-aligned in kWidth columns (a
+// longer one whole) and gives its end. The whole buffer is copied in one
+// move, so the bytes after the text spill past the field: each later field
+// is written over them, and the row ends before the spill of the last.
+template <size_t kWidth, size_t kSize>
+char* PutBufferRight(char* at, const char (&text)[kSize]) {
+  size_t length = strnlen(text, kSize - 1);
+  if (length < kWidth) {
+    std::memset(at, ' ', kWidth);
+    at += kWidth - length;
+  }
+  std::memcpy(at, text, kSize);
+  return at + length;
+}
+
 // "%s %s %20s %s %12s % 10s % 5d\n": the blank flag has no effect on a
 // text, so the size column is "%10s". Written by hand rather than through
-// snprintf: this row is the commonest line the tool writes.
+// snprintf, straight into the stream's buffer: this row is the commonest
+// line the tool writes. Every text comes from a buffer of at most
+// kRowTextMax bytes, so a row, spills included, is shorter than kRowMax.
 void WriteFilesListRow(const FileRow& row, char* lineBuffer) {
-  char sizeText[kSizeTextMax];
+  constexpr size_t kRowTextMax = kSizeTextMax > kNumberTextMax ? kSizeTextMax
+                                                               : kNumberTextMax;
+  constexpr size_t kRowMax = 8 * (kRowTextMax + 1);
+  static_assert(kRowMax < kLineBufferSize);
+  char sizeText[kSizeTextMax] = {};
   FormatSize(sizeText, static_cast<uint64_t>(row.size));
   char digits[kNumberTextMax];
-  const std::string_view fields[] = {
-      row.date,     row.time,
-      row.address,  row.direction == Direction::kInbound ? "=>" : "<=",
-      row.name,     sizeText,
-      NumberText(row.cps, true, digits)};
-  constexpr size_t kWidths[] = {0, 0, 20, 0, 12, 10, 5};
-  // Every field is far shorter than this; the bound keeps any row inside
-  // the line buffer.
-  constexpr size_t kRowFieldMax = 64;
-  static_assert(std::size(fields) * (kRowFieldMax + 1) < kLineBufferSize);
-  char* at = lineBuffer;
-  for (size_t i = 0; i < std::size(fields); ++i) {
-    at = PutRight(at, fields[i].substr(0, kRowFieldMax), kWidths[i]);
-    *at++ = i + 1 < std::size(fields) ? ' ' : '\n';
+  std::string_view cps = NumberText(row.cps, true, digits);
+  char* start = PlatLineRoom(FilesListStream, kRowMax);
+  if (start == nullptr) start = lineBuffer;
+  char* at = start;
+  at = PutBufferRight<0>(at, row.date);
+  *at++ = ' ';
+  at = PutBufferRight<0>(at, row.time);
+  *at++ = ' ';
+  at = PutBufferRight<20>(at, row.address);
+  *at++ = ' ';
+  std::memcpy(at, row.direction == Direction::kInbound ? "=>" : "<=", 2);
+  at += 2;
+  *at++ = ' ';
+  at = PutBufferRight<12>(at, row.name);
+  *at++ = ' ';
+  at = PutBufferRight<10>(at, sizeText);
+  *at++ = ' ';
+  at = PutRight(at, cps, 5);
+  size_t size = static_cast<size_t>(at - start);
+  if (start != lineBuffer) {
+    PlatEndLineInRoom(FilesListStream, size);
+    return;
   }
-  *at = '\0';
-  PlatWriteLine(FilesListStream, std::string_view(
-                                     lineBuffer,
-                                     static_cast<size_t>(at - lineBuffer)));
+  *at++ = '\n';
+  PlatWriteLine(FilesListStream, std::string_view(lineBuffer, size + 1));
 }
 
 void Record(const TransferRecord& record, char* lineBuffer) {
