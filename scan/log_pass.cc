@@ -240,8 +240,8 @@ void ShowCounts(LineCounterText* next, uint64_t lines) {
     // A local copy, so that the stores into the buffer can't change it.
     char text[kShown];
     std::memcpy(text, shown.data(), kShown);
-    const uint64_t first = static_cast<uint64_t>((lastTwo[0] - '0') * 10 +
-                                                 (lastTwo[1] - '0'));
+    const uint64_t first = static_cast<uint64_t>(lastTwo[0] - '0') * 10 +
+                           static_cast<uint64_t>(lastTwo[1] - '0');
     uint64_t run = kRunMax - first;
     if (run > lines) run = lines;
     for (uint64_t i = 0; i < run; ++i) {
