@@ -9,7 +9,6 @@
 namespace {
 
 constexpr char kCtrlZ = 0x1A;
-constexpr size_t kTextColumn = 10;  // start of a timed line's message
 
 // A time stamp (at most eight characters, no NUL) as a number whose order
 // is the order of the texts: its bytes from the highest down, padded with
@@ -118,9 +117,7 @@ void AnalyseLogBlock(LogBlock* block) {
       } else if (previousStamp > stamp && !block->dateAfterLastTimed) {
         event.flags |= kEventDateMoves;
       }
-      std::string_view text = line.size() > kTextColumn
-                                  ? line.substr(kTextColumn)
-                                  : std::string_view();
+      std::string_view text = MessageOf(line);
       event.found = FindLineTexts(text);
       if (event.found != 0) {
         event.flags |= kEventFound;

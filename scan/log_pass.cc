@@ -10,12 +10,12 @@
 
 #include "driver/run_settings.h"
 #include "platform/platform.h"
+#include "scan/block_pipeline.h"
 #include "scan/dispatcher.h"
 #include "scan/files_list.h"
-#include "scan/transfer_recorder.h"
 #include "scan/line_filter.h"
-#include "scan/block_pipeline.h"
 #include "scan/log_blocks.h"
+#include "scan/transfer_recorder.h"
 #include "templates/template_scan.h"
 
 ReportPeriodRecord ReportPeriod;
@@ -44,7 +44,6 @@ constexpr int32_t kYearNotSet = 0;
 constexpr int32_t kYearMax = 9999999;
 
 // Columns of a log line.
-constexpr size_t kTextColumn = 10;       // start of a timed line's message
 constexpr size_t kDateColumn = 12;       // start of a date line's date
 constexpr size_t kDateColumns = 6;       // "08 Mar"
 constexpr size_t kYearColumnShort = 18;  // year after a one-digit day
@@ -328,9 +327,7 @@ void TakeLogBlock(const LogBlock& block, PassState* pass,
       TakeTimedLine(event, pass);
     }
     if ((event.flags & kEventFound) != 0) {
-      std::string_view text = line.size() > kTextColumn
-                                  ? line.substr(kTextColumn)
-                                  : std::string_view();
+      std::string_view text = MessageOf(line);
       const ScannedLine* ahead =
           event.ahead < 0 ? nullptr : &block.scans[static_cast<size_t>(event.ahead)];
       DispatchScannedLine(text, event.found, ahead, ReportLine,

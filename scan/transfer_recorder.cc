@@ -108,39 +108,39 @@ struct Recorder {
   std::thread thread;
   bool running = false;
 };
-Recorder Writer;
+Recorder Recording;
 
 void RecordBatches() {
   char lineBuffer[kLineBufferSize];
-  std::unique_lock<std::mutex> lock(Writer.mutex);
+  std::unique_lock<std::mutex> lock(Recording.mutex);
   for (;;) {
-    Writer.changed.wait(lock,
-                        [] { return !Writer.full.empty() || Writer.finishing; });
-    if (Writer.full.empty()) return;
-    std::vector<TransferRecord> batch = std::move(Writer.full.front());
-    Writer.full.pop_front();
+    Recording.changed.wait(lock,
+                        [] { return !Recording.full.empty() || Recording.finishing; });
+    if (Recording.full.empty()) return;
+    std::vector<TransferRecord> batch = std::move(Recording.full.front());
+    Recording.full.pop_front();
     lock.unlock();
     for (const TransferRecord& record : batch) Record(record, lineBuffer);
     batch.clear();
     lock.lock();
-    Writer.spare.push_back(std::move(batch));
-    --Writer.inFlight;
-    Writer.changed.notify_all();
+    Recording.spare.push_back(std::move(batch));
+    --Recording.inFlight;
+    Recording.changed.notify_all();
   }
 }
 
 void HandOverBatch() {
-  std::unique_lock<std::mutex> lock(Writer.mutex);
-  Writer.changed.wait(lock, [] { return Writer.inFlight < kBatchesInFlight; });
-  Writer.full.push_back(std::move(Writer.filling));
-  ++Writer.inFlight;
-  Writer.filling = std::vector<TransferRecord>();
-  if (!Writer.spare.empty()) {
-    Writer.filling = std::move(Writer.spare.back());
-    Writer.spare.pop_back();
+  std::unique_lock<std::mutex> lock(Recording.mutex);
+  Recording.changed.wait(lock, [] { return Recording.inFlight < kBatchesInFlight; });
+  Recording.full.push_back(std::move(Recording.filling));
+  ++Recording.inFlight;
+  Recording.filling = std::vector<TransferRecord>();
+  if (!Recording.spare.empty()) {
+    Recording.filling = std::move(Recording.spare.back());
+    Recording.spare.pop_back();
   }
-  Writer.filling.reserve(kBatchRows);
-  Writer.changed.notify_all();
+  Recording.filling.reserve(kBatchRows);
+  Recording.changed.notify_all();
 }
 
 }  // namespace
@@ -159,31 +159,31 @@ FileRow MakeFileRow(const TransferTexts& texts, Direction direction,
 }
 
 void PutTransferRecord(const TransferRecord& record) {
-  if (!Writer.running) {
+  if (!Recording.running) {
     Record(record, ReportLine);
     return;
   }
-  Writer.filling.push_back(record);
-  if (Writer.filling.size() == kBatchRows) HandOverBatch();
+  Recording.filling.push_back(record);
+  if (Recording.filling.size() == kBatchRows) HandOverBatch();
 }
 
 void StartTransferRecorder(bool threaded) {
-  if (!threaded || Writer.running) return;
-  Writer.finishing = false;
-  Writer.filling.reserve(kBatchRows);
-  Writer.thread = std::thread(RecordBatches);
-  Writer.running = true;
+  if (!threaded || Recording.running) return;
+  Recording.finishing = false;
+  Recording.filling.reserve(kBatchRows);
+  Recording.thread = std::thread(RecordBatches);
+  Recording.running = true;
 }
 
 void FinishTransferRecorder() {
-  if (!Writer.running) return;
-  if (!Writer.filling.empty()) HandOverBatch();
+  if (!Recording.running) return;
+  if (!Recording.filling.empty()) HandOverBatch();
   {
-    std::lock_guard<std::mutex> lock(Writer.mutex);
-    Writer.finishing = true;
+    std::lock_guard<std::mutex> lock(Recording.mutex);
+    Recording.finishing = true;
   }
-  Writer.changed.notify_all();
-  Writer.thread.join();
-  Writer.running = false;
-  Writer.spare.clear();
+  Recording.changed.notify_all();
+  Recording.thread.join();
+  Recording.running = false;
+  Recording.spare.clear();
 }

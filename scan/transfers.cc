@@ -67,8 +67,8 @@ void RecordBatchTransfer(std::string_view text, const char* format,
                          const char* address, const char* name, int64_t size,
                          const char* date, const char* time) {
   ScannedLine scanned = ScanLineAs(text, format, LineShape::kBatchDone);
-  char upperName[kFileNameMax] = {};
-  std::strncpy(upperName, name, sizeof upperName - 1);
+  char upperName[kFileNameMax];
+  CopyCut(upperName, name);
   RecordTransfer(lineBuffer, date, time, address, direction, upperName, size,
                  scanned.cps);
 }
