@@ -25,6 +25,9 @@ constexpr size_t kWriteBufferSize = 64 * 1024;
 // The console gets 16 bytes of line counter for every log line.
 constexpr size_t kConsoleBufferSize = 128 * 1024;
 constexpr size_t kNoNul = static_cast<size_t>(-1);
+// A report that is written anew is handed to the disk in steps of this
+// many bytes (see StartWriteBehind).
+constexpr int64_t kWriteBehindStep = 4 << 20;
 // Large blocks keep the log pass at the speed of the disk; the buffer must
 // hold at least one piece and the byte after it.
 constexpr size_t kReadBufferSize = 256 * 1024;
@@ -68,6 +71,11 @@ struct PlatFile {
                                    // bytes in buffer
   size_t nulAt = kNoNul;           // read: first NUL in begin..end, if any
   bool dataEnded = false;          // read: end of file, error or Ctrl-Z seen
+  // write: a regular file written from its start, whose written bytes are
+  // handed to the disk as they come (StartWriteBehind).
+  bool writeBehind = false;
+  int64_t position = 0;            // write: offset of the next flushed byte
+  int64_t behindFrom = 0;          // write: first byte not yet handed over
 };
 
 namespace {
@@ -94,10 +102,32 @@ PlatFile* OpenFd(const char* path, int flags, FileKind kind) {
   return file;
 }
 
+// Starts the writing out of the bytes flushed so far, once there are enough
+// of them, without waiting for it. A file system that is told nothing keeps
+// a report that replaces an old one in memory until its close and then
+// writes it all there (ext4 does so for a file emptied on opening): the
+// close of a files list of hundreds of megabytes would take a noticeable
+// time. Advice only: its failure changes nothing.
+void StartWriteBehind(PlatFile* file) {
+#ifdef SYNC_FILE_RANGE_WRITE
+  if (!file->writeBehind ||
+      file->position - file->behindFrom < kWriteBehindStep) {
+    return;
+  }
+  ::sync_file_range(file->fd, file->behindFrom,
+                    file->position - file->behindFrom, SYNC_FILE_RANGE_WRITE);
+  file->behindFrom = file->position;
+#else
+  (void)file;
+#endif
+}
+
 bool Flush(PlatFile* file) {
   if (file->kind != FileKind::kTextWrite || file->end == 0) return true;
   if (!WriteAll(file->fd, file->buffer.data(), file->end)) file->failed = true;
+  file->position += static_cast<int64_t>(file->end);
   file->end = 0;
+  StartWriteBehind(file);
   return !file->failed;
 }
 
@@ -105,6 +135,8 @@ void Append(PlatFile* file, const char* data, size_t size) {
   if (file->end + size > kWriteBufferSize) Flush(file);
   if (size >= kWriteBufferSize) {
     if (!WriteAll(file->fd, data, size)) file->failed = true;
+    file->position += static_cast<int64_t>(size);
+    StartWriteBehind(file);
     return;
   }
   std::memcpy(file->buffer.data() + file->end, data, size);
@@ -189,7 +221,14 @@ void Fill(PlatFile* file) {
 }  // namespace
 
 PlatFile* PlatCreateText(const char* path) {
-  return OpenFd(path, O_WRONLY | O_CREAT | O_TRUNC, FileKind::kTextWrite);
+  PlatFile* file =
+      OpenFd(path, O_WRONLY | O_CREAT | O_TRUNC, FileKind::kTextWrite);
+  struct stat info;
+  if (file != nullptr && ::fstat(file->fd, &info) == 0 &&
+      S_ISREG(info.st_mode)) {
+    file->writeBehind = true;
+  }
+  return file;
 }
 
 PlatFile* PlatCreateTextExclusive(const char* path) {
@@ -275,10 +314,15 @@ void PlatWriteRaw(PlatFile* file, const void* data, size_t size) {
 }
 
 bool PlatRewind(PlatFile* file) {
-  return Flush(file) && ::lseek(file->fd, 0, SEEK_SET) == 0;
+  if (!Flush(file) || ::lseek(file->fd, 0, SEEK_SET) != 0) return false;
+  file->position = 0;
+  file->behindFrom = 0;
+  return true;
 }
 
 bool PlatSeekEnd(PlatFile* file) {
+  // Only a file written from its start is written behind.
+  file->writeBehind = false;
   return Flush(file) && ::lseek(file->fd, 0, SEEK_END) >= 0;
 }
 

@@ -130,6 +130,33 @@ TEST(PlatWrite, WritesCrLfAndOverwritesInPlace) {
   EXPECT_EQ(ReadFile("out.txt"), "Top \r\nbody\r\nmore\r\nend\r\n");
 }
 
+// A report of many megabytes is handed to the disk while it is written; the
+// bytes on disk are still exactly the ones written, through lines, pieces
+// longer than the buffer and a rewind to overwrite its start.
+TEST(PlatWrite, LargeReportKeepsEveryByte) {
+  ScopedTempDir dir;
+  PlatFile* file = PlatCreateText("big.txt");
+  ASSERT_NE(file, nullptr);
+  const std::string line = "0123456789abcdef0123456789abcdef0123456789\n";
+  const std::string onDisk = line.substr(0, line.size() - 1) + "\r\n";
+  const std::string bulk(300 * 1024, 'x');  // longer than a write buffer
+  std::string expected;
+  for (int i = 0; i < 12; ++i) {
+    for (int j = 0; j < 20000; ++j) {
+      PlatWriteLine(file, line);
+      expected += onDisk;
+    }
+    PlatWriteRaw(file, bulk.data(), bulk.size());
+    expected += bulk;
+  }
+  ASSERT_TRUE(PlatRewind(file));
+  PlatWrite(file, "top");
+  expected.replace(0, 3, "top");
+  EXPECT_TRUE(PlatClose(file));
+  EXPECT_GT(expected.size(), size_t{12} << 20);
+  EXPECT_EQ(ReadFile("big.txt"), expected);
+}
+
 TEST(PlatCreateTempText, CreatesNewFilesOnly) {
   ScopedTempDir dir;
   std::string first, second;

@@ -2,56 +2,83 @@
 // a worker and then taken by the calling thread in sequence.
 #include "scan/block_pipeline.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
 
 namespace {
 
-// Reading takes readMutex, so blocks are read one at a time in order; the
-// rest of the ring is guarded by mutex, held only briefly. A side is woken
-// only when it waits.
+constexpr uint64_t kNoBlock = UINT64_MAX;
+
+// Reading takes readMutex, so blocks are read one at a time in order. The
+// taker hands slots back and finds analysed blocks through atomics alone;
+// mutex and the condition variables are used only by a side that has to
+// wait and by the one that wakes it. Waking a thread costs far more than
+// the take of a block, so a reader that waits for a free slot waits for
+// several: it is woken once per wakeSlots blocks taken, not for each.
 struct Ring {
+  explicit Ring(size_t workers)
+      : blocks(2 * workers),
+        ready(new std::atomic<bool>[2 * workers]),
+        wakeSlots(workers) {
+    for (size_t i = 0; i < blocks.size(); ++i) ready[i] = false;
+  }
+
   std::mutex readMutex;
+  uint64_t nextToRead = 0;  // sequence number of the next block (readMutex)
+
+  std::vector<LogBlock> blocks;
+  std::unique_ptr<std::atomic<bool>[]> ready;  // analysed, waiting to be taken
+  std::atomic<uint64_t> taken{0};              // blocks taken so far
+  std::atomic<uint64_t> blockCount{kNoBlock};  // known once the data has ended
+  std::atomic<bool> stop{false};               // the taker is gone
+
   std::mutex mutex;
   std::condition_variable blockReady;  // a block was analysed, or the end
-  std::condition_variable slotFree;    // a block was taken, or a stop
-  std::vector<LogBlock> blocks;
-  std::vector<bool> ready;             // analysed, waiting to be taken
-  uint64_t nextToRead = 0;             // sequence number of the next block
-  uint64_t taken = 0;                  // blocks taken so far
-  uint64_t blockCount = UINT64_MAX;    // known once the data has ended
-  bool stop = false;                   // the taker is gone
-  bool takerWaits = false;
-  bool readerWaits = false;            // the worker that reads next
+  std::condition_variable slotFree;    // slots were taken back, or a stop
+  std::atomic<bool> takerWaits{false};
+  std::atomic<bool> readerWaits{false};
+  std::atomic<uint64_t> readerWakeAt{0};  // the taken count it waits for
+  const uint64_t wakeSlots;
 };
 
-// Reads the next block into its slot once that is free; the sequence number
-// of the block, or blockCount when there are no more (or the taker is gone).
-uint64_t ReadNext(Ring* ring, LogBlockReader* reader) {
+// Waits, as the worker that reads next, until the slot of block sequence is
+// free: false when the taker is gone.
+bool WaitForSlot(Ring* ring, uint64_t sequence) {
   const uint64_t slots = ring->blocks.size();
+  if (sequence < ring->taken.load() + slots) return true;
+  // Every block before sequence is read, so the taker takes them all: a
+  // wait for at most slots of them ends.
+  uint64_t wakeAt = sequence + ring->wakeSlots - slots;
+  std::unique_lock<std::mutex> lock(ring->mutex);
+  ring->readerWakeAt = wakeAt;
+  ring->readerWaits = true;
+  ring->slotFree.wait(lock, [&] {
+    return ring->stop || ring->taken.load() >= wakeAt;
+  });
+  ring->readerWaits = false;
+  return !ring->stop;
+}
+
+// Reads the next block into its slot once that is free; the sequence number
+// of the block, or kNoBlock when there are no more or the taker is gone.
+uint64_t ReadNext(Ring* ring, LogBlockReader* reader) {
   std::lock_guard<std::mutex> reading(ring->readMutex);
-  uint64_t sequence;
-  {
-    std::unique_lock<std::mutex> lock(ring->mutex);
-    ring->readerWaits = true;
-    ring->slotFree.wait(lock, [&] {
-      return ring->stop || ring->nextToRead == ring->blockCount ||
-             ring->nextToRead < ring->taken + slots;
-    });
-    ring->readerWaits = false;
-    if (ring->stop) return UINT64_MAX;
-    sequence = ring->nextToRead;
-    if (sequence == ring->blockCount) return sequence;
+  uint64_t sequence = ring->nextToRead;
+  if (sequence == ring->blockCount || !WaitForSlot(ring, sequence)) {
+    return kNoBlock;
   }
-  bool read = ReadLogBlock(reader, &ring->blocks[sequence % slots]);
-  std::lock_guard<std::mutex> lock(ring->mutex);
-  if (!read) {
+  if (!ReadLogBlock(reader, &ring->blocks[sequence % ring->blocks.size()])) {
     ring->blockCount = sequence;
-    ring->blockReady.notify_all();
-    return sequence;
+    if (ring->takerWaits) {
+      std::lock_guard<std::mutex> lock(ring->mutex);
+      ring->blockReady.notify_all();
+    }
+    return kNoBlock;
   }
   ring->nextToRead = sequence + 1;
   return sequence;
@@ -61,15 +88,37 @@ void Work(Ring* ring, LogBlockReader* reader) {
   const uint64_t slots = ring->blocks.size();
   for (;;) {
     uint64_t sequence = ReadNext(ring, reader);
-    if (sequence == UINT64_MAX) return;
-    {
-      std::lock_guard<std::mutex> lock(ring->mutex);
-      if (sequence == ring->blockCount) return;
-    }
+    if (sequence == kNoBlock) return;
     AnalyseLogBlock(&ring->blocks[sequence % slots]);
-    std::lock_guard<std::mutex> lock(ring->mutex);
     ring->ready[sequence % slots] = true;
-    if (ring->takerWaits) ring->blockReady.notify_all();
+    if (ring->takerWaits) {
+      std::lock_guard<std::mutex> lock(ring->mutex);
+      ring->blockReady.notify_all();
+    }
+  }
+}
+
+// Waits until block sequence is analysed: false when the data ended
+// before it.
+bool WaitForBlock(Ring* ring, uint64_t sequence) {
+  std::atomic<bool>& ready = ring->ready[sequence % ring->blocks.size()];
+  if (ready) return true;
+  std::unique_lock<std::mutex> lock(ring->mutex);
+  ring->takerWaits = true;
+  ring->blockReady.wait(
+      lock, [&] { return ready || sequence >= ring->blockCount; });
+  ring->takerWaits = false;
+  return ready;
+}
+
+// Gives the slot of block sequence back, waking the reader when it waits
+// and enough slots are free.
+void GiveBack(Ring* ring, uint64_t sequence) {
+  ring->ready[sequence % ring->blocks.size()] = false;
+  ring->taken = sequence + 1;
+  if (ring->readerWaits && sequence + 1 >= ring->readerWakeAt) {
+    std::lock_guard<std::mutex> lock(ring->mutex);
+    ring->slotFree.notify_one();
   }
 }
 
@@ -100,30 +149,14 @@ void RunBlockPipeline(LogBlockReader* reader, size_t workers,
     return;
   }
   // Two blocks a worker keeps each one busy while the taker takes.
-  Ring ring;
-  ring.blocks.resize(2 * workers);
-  ring.ready.assign(ring.blocks.size(), false);
-  const uint64_t slots = ring.blocks.size();
+  Ring ring(workers);
   Workers pool{&ring, {}};
   for (size_t i = 0; i < workers; ++i) {
     pool.threads.emplace_back(Work, &ring, reader);
   }
-  for (uint64_t sequence = 0;; ++sequence) {
-    size_t slot = static_cast<size_t>(sequence % slots);
-    {
-      std::unique_lock<std::mutex> lock(ring.mutex);
-      ring.takerWaits = true;
-      ring.blockReady.wait(lock, [&] {
-        return ring.ready[slot] || sequence >= ring.blockCount;
-      });
-      ring.takerWaits = false;
-      if (!ring.ready[slot]) return;  // every block is taken
-    }
-    take(ring.blocks[slot]);
-    std::lock_guard<std::mutex> lock(ring.mutex);
-    ring.ready[slot] = false;
-    ring.taken = sequence + 1;
-    if (ring.readerWaits) ring.slotFree.notify_one();
+  for (uint64_t sequence = 0; WaitForBlock(&ring, sequence); ++sequence) {
+    take(ring.blocks[sequence % ring.blocks.size()]);
+    GiveBack(&ring, sequence);
   }
 }
 

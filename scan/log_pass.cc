@@ -315,7 +315,11 @@ void TakeLogBlock(const LogBlock& block, PassState* pass,
       __builtin_prefetch(&events[i + kPrefetchAhead]);
       int32_t ahead = events[i + kPrefetchAhead].ahead;
       if (ahead >= 0) {
-        __builtin_prefetch(&block.scans[static_cast<size_t>(ahead)]);
+        // A scan spans two cache lines; both are asked for.
+        const char* scan = reinterpret_cast<const char*>(
+            &block.scans[static_cast<size_t>(ahead)]);
+        __builtin_prefetch(scan);
+        __builtin_prefetch(scan + sizeof(ScannedLine) - 1);
       }
     }
     // The lines before this one are taken; it is counted after it is taken.

@@ -4,9 +4,13 @@
 #include <condition_variable>
 #include <cstring>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <string_view>
 #include <thread>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 #include <vector>
 
 #include "driver/run_settings.h"
@@ -97,12 +101,43 @@ void Record(const TransferRecord& record, char* lineBuffer) {
   if (FilesListStream != nullptr) WriteFilesListRow(record.row, lineBuffer);
 }
 
+// A batch of records, filled by the pass and read by the recorder.
+struct Batch {
+  std::unique_ptr<TransferRecord[]> records{new TransferRecord[kBatchRows]};
+  size_t size = 0;
+};
+
+// Copies a record into a batch with stores that bypass the cache: the pass
+// never reads the record again, and the recorder's thread reads it from
+// memory. Ordinary stores would first fetch each line of the batch from the
+// recorder's cache, where it was read last.
+void StreamRecord(TransferRecord* to, const TransferRecord& from) {
+#ifdef __SSE2__
+  static_assert(sizeof(TransferRecord) % 16 == 0 &&
+                alignof(TransferRecord) >= 16);
+  const auto* in = reinterpret_cast<const __m128i*>(&from);
+  auto* out = reinterpret_cast<__m128i*>(to);
+  for (size_t i = 0; i < sizeof(TransferRecord) / 16; ++i) {
+    _mm_stream_si128(out + i, _mm_loadu_si128(in + i));
+  }
+#else
+  *to = from;
+#endif
+}
+
+// Makes the streamed stores visible before the batch is handed over.
+void FinishStreaming() {
+#ifdef __SSE2__
+  _mm_sfence();
+#endif
+}
+
 struct Recorder {
   std::mutex mutex;
   std::condition_variable changed;
-  std::deque<std::vector<TransferRecord>> full;  // handed over, in order
-  std::vector<std::vector<TransferRecord>> spare;
-  std::vector<TransferRecord> filling;           // the batch being filled
+  std::deque<Batch> full;  // handed over, in order
+  std::vector<Batch> spare;
+  Batch filling;           // the batch being filled
   size_t inFlight = 0;                    // batches full or being written
   bool finishing = false;
   std::thread thread;
@@ -117,11 +152,13 @@ void RecordBatches() {
     Recording.changed.wait(lock,
                         [] { return !Recording.full.empty() || Recording.finishing; });
     if (Recording.full.empty()) return;
-    std::vector<TransferRecord> batch = std::move(Recording.full.front());
+    Batch batch = std::move(Recording.full.front());
     Recording.full.pop_front();
     lock.unlock();
-    for (const TransferRecord& record : batch) Record(record, lineBuffer);
-    batch.clear();
+    for (size_t i = 0; i < batch.size; ++i) {
+      Record(batch.records[i], lineBuffer);
+    }
+    batch.size = 0;
     lock.lock();
     Recording.spare.push_back(std::move(batch));
     --Recording.inFlight;
@@ -130,16 +167,17 @@ void RecordBatches() {
 }
 
 void HandOverBatch() {
+  FinishStreaming();
   std::unique_lock<std::mutex> lock(Recording.mutex);
   Recording.changed.wait(lock, [] { return Recording.inFlight < kBatchesInFlight; });
   Recording.full.push_back(std::move(Recording.filling));
   ++Recording.inFlight;
-  Recording.filling = std::vector<TransferRecord>();
-  if (!Recording.spare.empty()) {
+  if (Recording.spare.empty()) {
+    Recording.filling = Batch();
+  } else {
     Recording.filling = std::move(Recording.spare.back());
     Recording.spare.pop_back();
   }
-  Recording.filling.reserve(kBatchRows);
   Recording.changed.notify_all();
 }
 
@@ -163,21 +201,21 @@ void PutTransferRecord(const TransferRecord& record) {
     Record(record, ReportLine);
     return;
   }
-  Recording.filling.push_back(record);
-  if (Recording.filling.size() == kBatchRows) HandOverBatch();
+  Batch& filling = Recording.filling;
+  StreamRecord(&filling.records[filling.size++], record);
+  if (filling.size == kBatchRows) HandOverBatch();
 }
 
 void StartTransferRecorder(bool threaded) {
   if (!threaded || Recording.running) return;
   Recording.finishing = false;
-  Recording.filling.reserve(kBatchRows);
   Recording.thread = std::thread(RecordBatches);
   Recording.running = true;
 }
 
 void FinishTransferRecorder() {
   if (!Recording.running) return;
-  if (!Recording.filling.empty()) HandOverBatch();
+  if (Recording.filling.size != 0) HandOverBatch();
   {
     std::lock_guard<std::mutex> lock(Recording.mutex);
     Recording.finishing = true;

@@ -29,8 +29,9 @@ struct FileRow {
 FileRow MakeFileRow(const TransferTexts& texts, Direction direction,
                     int64_t size, int32_t cps);
 
-// One transfer to record.
-struct TransferRecord {
+// One transfer to record. Its size is a multiple of 16 bytes, so that it
+// is copied into a batch in 16-byte stores.
+struct alignas(16) TransferRecord {
   AddrStats* stats;       // the record it counts in; null: none
   FileCategory category;  // of its file
   bool listed;            // the category is in the files-list filter
