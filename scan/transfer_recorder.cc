@@ -25,6 +25,8 @@ namespace {
 // busy.
 constexpr size_t kBatchRows = 1024;
 constexpr size_t kBatchesInFlight = 4;
+// Records of a batch whose counter cells are fetched ahead of their count.
+constexpr size_t kCellsAhead = 8;
 
 // Copies a text whole from a buffer of the same size; its terminator lies
 // within it, and the last byte is set to one all the same.
@@ -101,6 +103,15 @@ void Record(const TransferRecord& record, char* lineBuffer) {
   if (FilesListStream != nullptr) WriteFilesListRow(record.row, lineBuffer);
 }
 
+// Asks for the counter cell that a record adds to: the cells of a few
+// thousand addresses are seldom still in the cache when their next transfer
+// comes, with the files list streaming through it.
+void PrefetchCell(const TransferRecord& record) {
+  if (record.stats == nullptr) return;
+  int cell = TrafficCellIndex(record.category, record.row.direction);
+  if (cell >= 0) __builtin_prefetch(&record.stats->traffic[cell], 1);
+}
+
 // A batch of records, filled by the pass and read by the recorder.
 struct Batch {
   std::unique_ptr<TransferRecord[]> records{new TransferRecord[kBatchRows]};
@@ -156,6 +167,7 @@ void RecordBatches() {
     Recording.full.pop_front();
     lock.unlock();
     for (size_t i = 0; i < batch.size; ++i) {
+      if (i + kCellsAhead < batch.size) PrefetchCell(batch.records[i + kCellsAhead]);
       Record(batch.records[i], lineBuffer);
     }
     batch.size = 0;

@@ -84,10 +84,16 @@ bool IndexRecord(std::map<AddressKey, AddrStats*>::iterator hint,
 }  // namespace
 
 int TrafficCellIndex(FileCategory category, Direction direction) {
-  if (category == '\0') return -1;
-  const char* at = std::strchr(kAllCategories, category);
-  if (at == nullptr) return -1;
-  int pair = static_cast<int>(at - kAllCategories);
+  // The pairs in the order of kAllCategories.
+  int pair;
+  switch (category) {
+    case 'N': pair = 0; break;
+    case 'A': pair = 1; break;
+    case 'T': pair = 2; break;
+    case 'R': pair = 3; break;
+    case 'F': pair = 4; break;
+    default: return -1;
+  }
   return 2 * pair + (direction == Direction::kInbound ? 0 : 1);
 }
 
