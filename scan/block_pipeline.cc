@@ -17,9 +17,10 @@ constexpr uint64_t kNoBlock = UINT64_MAX;
 // Reading takes readMutex, so blocks are read one at a time in order. The
 // taker hands slots back and finds analysed blocks through atomics alone;
 // mutex and the condition variables are used only by a side that has to
-// wait and by the one that wakes it. Waking a thread costs far more than
-// the take of a block, so a reader that waits for a free slot waits for
-// several: it is woken once per wakeSlots blocks taken, not for each.
+// wait and by the one that wakes it (see Wake). Waking a thread costs far
+// more than the take of a block, so a reader that waits for a free slot
+// waits for several: it is woken once per wakeSlots blocks taken, not for
+// each.
 struct Ring {
   explicit Ring(size_t workers)
       : blocks(2 * workers),
@@ -45,6 +46,15 @@ struct Ring {
   std::atomic<uint64_t> readerWakeAt{0};  // the taken count it waits for
   const uint64_t wakeSlots;
 };
+
+// Wakes the side waiting on condition after the change it waits for was
+// made: the change is an atomic, so taking the mutex only makes sure the
+// waiter is in its wait or has yet to look. The mutex is let go before the
+// wake, so that the woken thread doesn't stop on it at once.
+void Wake(Ring* ring, std::condition_variable* condition) {
+  { std::lock_guard<std::mutex> lock(ring->mutex); }
+  condition->notify_all();
+}
 
 // Waits, as the worker that reads next, until the slot of block sequence is
 // free: false when the taker is gone.
@@ -74,10 +84,7 @@ uint64_t ReadNext(Ring* ring, LogBlockReader* reader) {
   }
   if (!ReadLogBlock(reader, &ring->blocks[sequence % ring->blocks.size()])) {
     ring->blockCount = sequence;
-    if (ring->takerWaits) {
-      std::lock_guard<std::mutex> lock(ring->mutex);
-      ring->blockReady.notify_all();
-    }
+    if (ring->takerWaits) Wake(ring, &ring->blockReady);
     return kNoBlock;
   }
   ring->nextToRead = sequence + 1;
@@ -91,10 +98,7 @@ void Work(Ring* ring, LogBlockReader* reader) {
     if (sequence == kNoBlock) return;
     AnalyseLogBlock(&ring->blocks[sequence % slots]);
     ring->ready[sequence % slots] = true;
-    if (ring->takerWaits) {
-      std::lock_guard<std::mutex> lock(ring->mutex);
-      ring->blockReady.notify_all();
-    }
+    if (ring->takerWaits) Wake(ring, &ring->blockReady);
   }
 }
 
@@ -117,8 +121,7 @@ void GiveBack(Ring* ring, uint64_t sequence) {
   ring->ready[sequence % ring->blocks.size()] = false;
   ring->taken = sequence + 1;
   if (ring->readerWaits && sequence + 1 >= ring->readerWakeAt) {
-    std::lock_guard<std::mutex> lock(ring->mutex);
-    ring->slotFree.notify_one();
+    Wake(ring, &ring->slotFree);
   }
 }
 

@@ -151,6 +151,11 @@ struct Recorder {
   Batch filling;           // the batch being filled
   size_t inFlight = 0;                    // batches full or being written
   bool finishing = false;
+  // Who waits on changed: at most one side at a time. Each wakes the other
+  // only when it waits, and after letting the mutex go, so that the woken
+  // thread doesn't stop on it at once.
+  bool recorderWaits = false;
+  bool passWaits = false;
   std::thread thread;
   bool running = false;
 };
@@ -160,8 +165,10 @@ void RecordBatches() {
   char lineBuffer[kLineBufferSize];
   std::unique_lock<std::mutex> lock(Recording.mutex);
   for (;;) {
+    Recording.recorderWaits = true;
     Recording.changed.wait(lock,
                         [] { return !Recording.full.empty() || Recording.finishing; });
+    Recording.recorderWaits = false;
     if (Recording.full.empty()) return;
     Batch batch = std::move(Recording.full.front());
     Recording.full.pop_front();
@@ -174,14 +181,20 @@ void RecordBatches() {
     lock.lock();
     Recording.spare.push_back(std::move(batch));
     --Recording.inFlight;
-    Recording.changed.notify_all();
+    if (Recording.passWaits) {
+      lock.unlock();
+      Recording.changed.notify_all();
+      lock.lock();
+    }
   }
 }
 
 void HandOverBatch() {
   FinishStreaming();
   std::unique_lock<std::mutex> lock(Recording.mutex);
+  Recording.passWaits = true;
   Recording.changed.wait(lock, [] { return Recording.inFlight < kBatchesInFlight; });
+  Recording.passWaits = false;
   Recording.full.push_back(std::move(Recording.filling));
   ++Recording.inFlight;
   if (Recording.spare.empty()) {
@@ -190,7 +203,9 @@ void HandOverBatch() {
     Recording.filling = std::move(Recording.spare.back());
     Recording.spare.pop_back();
   }
-  Recording.changed.notify_all();
+  bool wake = Recording.recorderWaits;
+  lock.unlock();
+  if (wake) Recording.changed.notify_all();
 }
 
 }  // namespace
