@@ -1,9 +1,9 @@
 // Recording of transfers, and the thread that records them during the pass.
 #include "scan/transfer_recorder.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <cstring>
-#include <deque>
 #include <memory>
 #include <mutex>
 #include <string_view>
@@ -112,12 +112,6 @@ void PrefetchCell(const TransferRecord& record) {
   if (cell >= 0) __builtin_prefetch(&record.stats->traffic[cell], 1);
 }
 
-// A batch of records, filled by the pass and read by the recorder.
-struct Batch {
-  std::unique_ptr<TransferRecord[]> records{new TransferRecord[kBatchRows]};
-  size_t size = 0;
-};
-
 // Copies a record into a batch with stores that bypass the cache: the pass
 // never reads the record again, and the recorder's thread reads it from
 // memory. Ordinary stores would first fetch each line of the batch from the
@@ -143,69 +137,81 @@ void FinishStreaming() {
 #endif
 }
 
+// A batch of records, filled by the pass and read by the recorder. Each
+// has a cache line of its own, so that the count of the one being filled
+// shares none with the others.
+struct alignas(64) Batch {
+  std::unique_ptr<TransferRecord[]> records;
+  size_t size = 0;
+};
+
+// A ring of batches: the pass fills the one after those it handed over,
+// the recorder records them in turn. Both sides go by the two counts
+// alone; mutex and changed are used only by a side that has to wait and by
+// the one that wakes it, after letting the mutex go, so that the woken
+// thread doesn't stop on it at once.
+constexpr uint64_t kRingBatches = kBatchesInFlight + 1;
+
 struct Recorder {
+  Batch batches[kRingBatches];
+  // Each count is written by one side only and read by the other; on lines
+  // of their own, neither write disturbs the other side's data.
+  alignas(64) std::atomic<uint64_t> handedOver{0};  // handed over so far
+  alignas(64) std::atomic<uint64_t> recorded{0};    // recorded so far
+  alignas(64) std::atomic<bool> finishing{false};  // no more batches come
   std::mutex mutex;
   std::condition_variable changed;
-  std::deque<Batch> full;  // handed over, in order
-  std::vector<Batch> spare;
-  Batch filling;           // the batch being filled
-  size_t inFlight = 0;                    // batches full or being written
-  bool finishing = false;
-  // Who waits on changed: at most one side at a time. Each wakes the other
-  // only when it waits, and after letting the mutex go, so that the woken
-  // thread doesn't stop on it at once.
-  bool recorderWaits = false;
-  bool passWaits = false;
+  std::atomic<bool> recorderWaits{false};  // at most one side waits
+  std::atomic<bool> passWaits{false};
   std::thread thread;
   bool running = false;
 };
 Recorder Recording;
 
+Batch& BatchAt(uint64_t count) { return Recording.batches[count % kRingBatches]; }
+
+void Wake() {
+  { std::lock_guard<std::mutex> lock(Recording.mutex); }
+  Recording.changed.notify_all();
+}
+
+// Waits on changed until ready() holds, with waits set meanwhile.
+template <typename Ready>
+void WaitUntil(std::atomic<bool>* waits, Ready ready) {
+  if (ready()) return;
+  std::unique_lock<std::mutex> lock(Recording.mutex);
+  *waits = true;
+  Recording.changed.wait(lock, ready);
+  *waits = false;
+}
+
 void RecordBatches() {
   char lineBuffer[kLineBufferSize];
-  std::unique_lock<std::mutex> lock(Recording.mutex);
-  for (;;) {
-    Recording.recorderWaits = true;
-    Recording.changed.wait(lock,
-                        [] { return !Recording.full.empty() || Recording.finishing; });
-    Recording.recorderWaits = false;
-    if (Recording.full.empty()) return;
-    Batch batch = std::move(Recording.full.front());
-    Recording.full.pop_front();
-    lock.unlock();
-    for (size_t i = 0; i < batch.size; ++i) {
-      if (i + kCellsAhead < batch.size) PrefetchCell(batch.records[i + kCellsAhead]);
-      Record(batch.records[i], lineBuffer);
+  for (uint64_t count = 0;; ++count) {
+    WaitUntil(&Recording.recorderWaits, [count] {
+      return Recording.handedOver > count || Recording.finishing;
+    });
+    if (Recording.handedOver == count) return;  // finishing, all recorded
+    const TransferRecord* records = BatchAt(count).records.get();
+    const size_t size = BatchAt(count).size;
+    for (size_t i = 0; i < size; ++i) {
+      if (i + kCellsAhead < size) PrefetchCell(records[i + kCellsAhead]);
+      Record(records[i], lineBuffer);
     }
-    batch.size = 0;
-    lock.lock();
-    Recording.spare.push_back(std::move(batch));
-    --Recording.inFlight;
-    if (Recording.passWaits) {
-      lock.unlock();
-      Recording.changed.notify_all();
-      lock.lock();
-    }
+    Recording.recorded = count + 1;
+    if (Recording.passWaits) Wake();
   }
 }
 
+// Hands the batch being filled over and waits until the next one is free.
 void HandOverBatch() {
   FinishStreaming();
-  std::unique_lock<std::mutex> lock(Recording.mutex);
-  Recording.passWaits = true;
-  Recording.changed.wait(lock, [] { return Recording.inFlight < kBatchesInFlight; });
-  Recording.passWaits = false;
-  Recording.full.push_back(std::move(Recording.filling));
-  ++Recording.inFlight;
-  if (Recording.spare.empty()) {
-    Recording.filling = Batch();
-  } else {
-    Recording.filling = std::move(Recording.spare.back());
-    Recording.spare.pop_back();
-  }
-  bool wake = Recording.recorderWaits;
-  lock.unlock();
-  if (wake) Recording.changed.notify_all();
+  uint64_t count = Recording.handedOver + 1;
+  Recording.handedOver = count;
+  if (Recording.recorderWaits) Wake();
+  WaitUntil(&Recording.passWaits,
+            [count] { return count - Recording.recorded < kRingBatches; });
+  BatchAt(count).size = 0;
 }
 
 }  // namespace
@@ -228,13 +234,19 @@ void PutTransferRecord(const TransferRecord& record) {
     Record(record, ReportLine);
     return;
   }
-  Batch& filling = Recording.filling;
+  Batch& filling = BatchAt(Recording.handedOver);
   StreamRecord(&filling.records[filling.size++], record);
   if (filling.size == kBatchRows) HandOverBatch();
 }
 
 void StartTransferRecorder(bool threaded) {
   if (!threaded || Recording.running) return;
+  for (Batch& batch : Recording.batches) {
+    batch.records.reset(new TransferRecord[kBatchRows]);
+    batch.size = 0;
+  }
+  Recording.handedOver = 0;
+  Recording.recorded = 0;
   Recording.finishing = false;
   Recording.thread = std::thread(RecordBatches);
   Recording.running = true;
@@ -242,13 +254,10 @@ void StartTransferRecorder(bool threaded) {
 
 void FinishTransferRecorder() {
   if (!Recording.running) return;
-  if (Recording.filling.size != 0) HandOverBatch();
-  {
-    std::lock_guard<std::mutex> lock(Recording.mutex);
-    Recording.finishing = true;
-  }
-  Recording.changed.notify_all();
+  if (BatchAt(Recording.handedOver).size != 0) HandOverBatch();
+  Recording.finishing = true;
+  Wake();
   Recording.thread.join();
   Recording.running = false;
-  Recording.spare.clear();
+  for (Batch& batch : Recording.batches) batch.records.reset();
 }
