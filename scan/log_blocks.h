@@ -39,7 +39,10 @@ struct LineEvent {
   int32_t ahead;       // kEventFound: index of its scan in scans, or -1
 };
 
-struct LogBlock {
+// Blocks lie side by side in the pipeline's ring, analysed on different
+// threads: a cache line of their own each keeps one worker's writes (the
+// events vector grows with each event) away from the others.
+struct alignas(64) LogBlock {
   std::unique_ptr<char[]> data{new char[kLogBlockSize]};
   size_t size = 0;        // bytes of whole pieces in data
   bool finished = false;  // nothing follows: the last block of the log
