@@ -25,6 +25,9 @@ namespace {
 // busy.
 constexpr size_t kBatchRows = 1024;
 constexpr size_t kBatchesInFlight = 4;
+// A recorder that waits for batches is woken when this many are there:
+// waking a thread costs as much as recording many records.
+constexpr uint64_t kRecorderWakeBatches = 2;
 // Records of a batch whose counter cells are fetched ahead of their count.
 constexpr size_t kCellsAhead = 8;
 
@@ -163,6 +166,7 @@ struct Recorder {
   std::condition_variable changed;
   std::atomic<bool> recorderWaits{false};  // at most one side waits
   std::atomic<bool> passWaits{false};
+  std::atomic<uint64_t> recorderWakeAt{0};  // the count it waits for
   std::thread thread;
   bool running = false;
 };
@@ -188,9 +192,14 @@ void WaitUntil(std::atomic<bool>* waits, Ready ready) {
 void RecordBatches() {
   char lineBuffer[kLineBufferSize];
   for (uint64_t count = 0;; ++count) {
-    WaitUntil(&Recording.recorderWaits, [count] {
-      return Recording.handedOver > count || Recording.finishing;
-    });
+    // Batches handed over meanwhile are recorded without a wait.
+    if (Recording.handedOver == count) {
+      Recording.recorderWakeAt = count + kRecorderWakeBatches;
+      WaitUntil(&Recording.recorderWaits, [count] {
+        return Recording.handedOver >= count + kRecorderWakeBatches ||
+               Recording.finishing;
+      });
+    }
     if (Recording.handedOver == count) return;  // finishing, all recorded
     const TransferRecord* records = BatchAt(count).records.get();
     const size_t size = BatchAt(count).size;
@@ -208,7 +217,7 @@ void HandOverBatch() {
   FinishStreaming();
   uint64_t count = Recording.handedOver + 1;
   Recording.handedOver = count;
-  if (Recording.recorderWaits) Wake();
+  if (Recording.recorderWaits && count >= Recording.recorderWakeAt) Wake();
   WaitUntil(&Recording.passWaits,
             [count] { return count - Recording.recorded < kRingBatches; });
   BatchAt(count).size = 0;
@@ -216,17 +225,15 @@ void HandOverBatch() {
 
 }  // namespace
 
-FileRow MakeFileRow(const TransferTexts& texts, Direction direction,
-                    int64_t size, int32_t cps) {
-  FileRow row;
-  CopyWhole(row.date, texts.date);
-  CopyWhole(row.time, texts.time);
-  CopyWhole(row.address, texts.address);
-  CopyWhole(row.name, texts.name);
-  row.direction = direction;
-  row.size = size;
-  row.cps = cps;
-  return row;
+void FillFileRow(FileRow* row, const TransferTexts& texts, Direction direction,
+                 int64_t size, int32_t cps) {
+  CopyWhole(row->date, texts.date);
+  CopyWhole(row->time, texts.time);
+  CopyWhole(row->address, texts.address);
+  CopyWhole(row->name, texts.name);
+  row->direction = direction;
+  row->size = size;
+  row->cps = cps;
 }
 
 void PutTransferRecord(const TransferRecord& record) {

@@ -25,9 +25,11 @@ struct FileRow {
   int32_t cps;
 };
 
-// Fills a row from its fields.
-FileRow MakeFileRow(const TransferTexts& texts, Direction direction,
-                    int64_t size, int32_t cps);
+// Fills a row from its fields, written in place: a row returned and copied
+// would be read back in wide loads from the narrow stores that made it,
+// which the processor can't forward.
+void FillFileRow(FileRow* row, const TransferTexts& texts, Direction direction,
+                 int64_t size, int32_t cps);
 
 // One transfer to record. Its size is a multiple of 16 bytes, so that it
 // is copied into a batch in 16-byte stores.
@@ -35,7 +37,7 @@ struct alignas(16) TransferRecord {
   AddrStats* stats;       // the record it counts in; null: none
   FileCategory category;  // of its file
   bool listed;            // the category is in the files-list filter
-  FileRow row;            // its fields (the texts only when listed)
+  FileRow row;            // its fields
 };
 
 // Records the transfer: its cell of stats, and when it is listed the

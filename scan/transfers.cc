@@ -20,7 +20,10 @@ namespace {
 
 
 bool InFilter(FileCategory category) {
-  return category != '\0' && std::strchr(FileTypeFilter, category) != nullptr;
+  for (const char* listed = FileTypeFilter; *listed != '\0'; ++listed) {
+    if (*listed == category) return true;
+  }
+  return false;
 }
 
 // The extension of exactly three characters after the first dot, compared
@@ -93,17 +96,12 @@ void RecordTransfer(char* lineBuffer, const char* date, const char* time,
 void RecordCategorisedTransfer(char* lineBuffer, const TransferTexts& texts,
                                Direction direction, int64_t size, int32_t cps,
                                FileCategory category) {
-  TransferRecord record{};
+  // Each field is written once, with no zeroing of the whole record first.
+  TransferRecord record;
   record.stats = StatisticsWanted() ? CurrentStats : nullptr;
   record.category = category;
   record.listed = InFilter(category);
-  if (record.listed && FilesListStream != nullptr) {
-    record.row = MakeFileRow(texts, direction, size, cps);
-  } else {
-    record.row.direction = direction;
-    record.row.size = size;
-    record.row.cps = cps;
-  }
+  FillFileRow(&record.row, texts, direction, size, cps);
   PutTransferRecord(record);
   WritePersonalRow(texts.date, texts.time, texts.address, direction,
                    texts.name, size, cps, category, lineBuffer);
