@@ -48,6 +48,18 @@ size_t NulFrom(const char* data, size_t from, size_t size) {
                                      static_cast<const char*>(nul) - data);
 }
 
+// The time stamp of a timed line into its event: StampValue's bytes in the
+// order of the text (zeros after a short stamp), in one store.
+void StoreStamp(LineEvent* event, uint64_t stampValue, std::string_view line) {
+  uint64_t bytes = stampValue;
+  if constexpr (std::endian::native == std::endian::little) {
+    bytes = __builtin_bswap64(bytes);
+  }
+  static_assert(sizeof event->stamp == sizeof bytes);
+  std::memcpy(event->stamp, &bytes, sizeof bytes);
+  event->stampSize = static_cast<uint8_t>(TimeStampOf(line).size());
+}
+
 }  // namespace
 
 bool ReadLogBlock(LogBlockReader* reader, LogBlock* block) {
@@ -106,42 +118,51 @@ void AnalyseLogBlock(LogBlock* block) {
   std::string_view line;
   size_t offset = 0;
   uint32_t lineIndex = 0;
+  // An event is written in place, each field once: one built on the stack
+  // and copied would be read back in wide loads from its narrow stores,
+  // which the processor can't forward.
+  auto addEvent = [&](uint8_t flags, FoundTexts found) -> LineEvent& {
+    LineEvent& event = block->events.emplace_back();
+    event.lineIndex = lineIndex;
+    event.offset = static_cast<uint32_t>(offset);
+    event.size = static_cast<uint32_t>(line.size());
+    event.flags = flags;
+    event.found = found;
+    event.ahead = -1;
+    return event;
+  };
   for (; NextBlockLine(&lines, &line, &offset); ++lineIndex) {
-    LineEvent event{lineIndex, static_cast<uint32_t>(offset),
-                    static_cast<uint32_t>(line.size()), 0, 0, {}, 0, -1};
     if (line.size() < 2) continue;
     if (IsTimedLine(line)) {
       uint64_t stamp = StampValue(line);
+      uint8_t flags = 0;
       if (!block->hasTimedLine) {
-        event.flags |= kEventFirstTimed;
+        flags = kEventFirstTimed;
       } else if (previousStamp > stamp && !block->dateAfterLastTimed) {
-        event.flags |= kEventDateMoves;
+        flags = kEventDateMoves;
       }
       std::string_view text = MessageOf(line);
-      event.found = FindLineTexts(text);
-      if (event.found != 0) {
-        event.flags |= kEventFound;
-        TemplateSlot slot = AheadScanSlot(event.found);
+      FoundTexts found = FindLineTexts(text);
+      if (found != 0) flags |= kEventFound;
+      if (flags != 0) {
+        LineEvent& event = addEvent(flags, found);
+        StoreStamp(&event, stamp, line);
+        TemplateSlot slot =
+            found != 0 ? AheadScanSlot(found) : kTemplateSlotCount;
         if (slot != kTemplateSlotCount) {
           event.ahead = static_cast<int32_t>(block->scans.size());
           block->scans.push_back(ScanRecognisedLine(text, slot));
         }
       }
-      if (event.flags != 0) {
-        std::string_view stampText = TimeStampOf(line);
-        event.stampSize = static_cast<uint8_t>(stampText.size());
-        std::memcpy(event.stamp, stampText.data(), stampText.size());
-      }
       block->hasTimedLine = true;
-      block->lastTimedOffset = event.offset;
-      block->lastTimedSize = event.size;
+      block->lastTimedOffset = static_cast<uint32_t>(offset);
+      block->lastTimedSize = static_cast<uint32_t>(line.size());
       block->dateAfterLastTimed = false;
       previousStamp = stamp;
     } else if (IsDateLine(line) && DateLineGivesDate(line)) {
-      event.flags |= kEventDate;
+      addEvent(kEventDate, 0);
       block->dateAfterLastTimed = true;
     }
-    if (event.flags != 0) block->events.push_back(event);
   }
   block->lineCount = lineIndex;
 }
