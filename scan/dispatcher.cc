@@ -48,6 +48,11 @@ static_assert(EveryTestedSlotHasABit(),
 // One line on its way through the tests: its text, and its scan when it was
 // scanned ahead.
 struct LineAtHand {
+  // Built by a constructor, which leaves the storage of scanned as it is;
+  // built as an aggregate, the compiler would clear it for every line.
+  LineAtHand(std::string_view lineText, const ScannedLine* scannedAhead)
+      : text(lineText), ahead(scannedAhead) {}
+
   std::string_view text;
   const ScannedLine* ahead;
   mutable std::optional<ScannedLine> scanned;  // a scan made here
@@ -78,8 +83,14 @@ void TakeAddressLine(const LineAtHand& line) {
   // An address that the scan does not reach keeps the previous one; a longer
   // one is cut to 19 characters.
   const ScannedLine& scanned = line.ScanWith(TplAddress);
-  if (scanned.count >= 1) CopyScannedText(Session.currentAddress, scanned);
-  if (StatisticsWanted()) FindOrInsertAddress(Session.currentAddress);
+  if (scanned.count < 1) {
+    if (StatisticsWanted()) FindOrInsertAddress(Session.currentAddress);
+    return;
+  }
+  CopyScannedText(Session.currentAddress, scanned);
+  if (StatisticsWanted()) {
+    FindOrInsertAddressText(Session.currentAddress, scanned.addressText);
+  }
 }
 
 void TakeTrafficLine(const LineAtHand& line) {
@@ -198,7 +209,7 @@ void DispatchScannedLine(std::string_view text, FoundTexts found,
                          const ScannedLine* ahead, char* lineBuffer,
                          const char (&date)[kDateMax],
                          const char (&time)[kTimeMax]) {
-  const LineAtHand line{text, ahead, std::nullopt};
+  const LineAtHand line(text, ahead);
   if (Holds(found, PfxAddress)) {
     TakeAddressLine(line);
     return;

@@ -51,6 +51,7 @@ ScannedLine ScanLineAs(std::string_view text, const char* format,
     case LineShape::kAddress: {
       const ScanField fields[] = {ScanText(line.text, kAddressMax)};
       line.count = ScanTemplate(text, format, fields, 1);
+      if (line.count == 1) line.addressText = AddressTextOf(line.text);
       break;
     }
     case LineShape::kTraffic: {
@@ -73,7 +74,7 @@ ScannedLine ScanLineAs(std::string_view text, const char* format,
     }
     case LineShape::kBatchStart: {
       int32_t number = 0;  // the number after the dash, not used
-      char path[kPathMax] = {};
+      char path[kPathMax];  // set by the scan when count reaches 2
       const ScanField fields[] = {ScanInt(&number), ScanText(path, sizeof path),
                                   ScanLong(&line.size)};
       line.count = ScanTemplate(text, format, fields, 3);

@@ -39,12 +39,8 @@ struct AddrStatsState {
 AddrStatsState State;
 
 // The slot that holds this text, or the free one where it would go. The
-// text has fewer than kAddressMax characters.
-TextSlot* TextSlotOf(const char* text, size_t length) {
-  uint32_t hash = 2166136261u;  // FNV-1a
-  for (size_t i = 0; i < length; ++i) {
-    hash = (hash ^ static_cast<unsigned char>(text[i])) * 16777619u;
-  }
+// text has fewer than kAddressMax characters and the hash of AddressTextOf.
+TextSlot* TextSlotOf(const char* text, size_t length, uint32_t hash) {
   for (size_t at = hash;; ++at) {
     TextSlot& slot = State.textSlots[at % kTextSlotCount];
     if (slot.record == nullptr ||
@@ -133,9 +129,26 @@ AddrStats* NewAddrStats(const char* address) {
   return record;
 }
 
+AddressText AddressTextOf(const char* address) {
+  AddressText text;
+  text.length = strnlen(address, kAddressMax);
+  if (text.length == kAddressMax) return text;
+  uint32_t hash = 2166136261u;  // FNV-1a
+  for (size_t i = 0; i < text.length; ++i) {
+    hash = (hash ^ static_cast<unsigned char>(address[i])) * 16777619u;
+  }
+  text.hash = hash;
+  return text;
+}
+
 void FindOrInsertAddress(const char* address) {
-  size_t length = strnlen(address, kAddressMax);
-  TextSlot* slot = length < kAddressMax ? TextSlotOf(address, length) : nullptr;
+  FindOrInsertAddressText(address, AddressTextOf(address));
+}
+
+void FindOrInsertAddressText(const char* address, AddressText text) {
+  const size_t length = text.length;
+  TextSlot* slot =
+      length < kAddressMax ? TextSlotOf(address, length, text.hash) : nullptr;
   if (slot != nullptr && slot->record != nullptr) {
     CurrentStats = slot->record;
     return;

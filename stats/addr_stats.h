@@ -57,6 +57,16 @@ AddrStats* NewAddrStats(const char* address);
 // place when there is none. When memory runs out, CurrentStats becomes null
 // so that no count goes to another address; the list stays whole.
 void FindOrInsertAddress(const char* address);
+// An address text as the lookup knows it: its length, when it has fewer than
+// kAddressMax characters, and its hash. A scan works it out ahead, so that
+// the lookup of an address seen before costs one comparison.
+struct AddressText {
+  size_t length = kAddressMax;  // kAddressMax: too long to be kept
+  uint32_t hash = 0;
+};
+AddressText AddressTextOf(const char* address);
+// The same as FindOrInsertAddress, with the AddressTextOf the address.
+void FindOrInsertAddressText(const char* address, AddressText text);
 // Adds one transfer to CurrentStats (nothing when it is null).
 void AddTransfer(Direction direction, FileCategory category, int64_t size,
                  int32_t cps);

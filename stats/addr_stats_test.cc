@@ -344,6 +344,10 @@ TEST_F(AddrStatsTest, KnownTextsFindTheirRecordBeyondTheTextTable) {
     EXPECT_EQ(CurrentStats, records[i]);
     FindOrInsertAddress(("2:" + std::to_string(i) + "/1.0").c_str());
     EXPECT_EQ(CurrentStats, records[i]);
+    // The same with the text worked out ahead, as the scan of a line does.
+    std::string text = "2:" + std::to_string(i) + "/1";
+    FindOrInsertAddressText(text.c_str(), AddressTextOf(text.c_str()));
+    EXPECT_EQ(CurrentStats, records[i]);
   }
   // Texts of 19 characters and more: kept whole in the key only.
   FindOrInsertAddress("2:5020/1234567.1234");
@@ -352,5 +356,11 @@ TEST_F(AddrStatsTest, KnownTextsFindTheirRecordBeyondTheTextTable) {
   EXPECT_NE(CurrentStats, longText);
   FindOrInsertAddress("2:5020/1234567.1234");
   EXPECT_EQ(CurrentStats, longText);
+  FindOrInsertAddress("2:5020/1234567.12345");
+  AddrStats* longerText = CurrentStats;
+  EXPECT_EQ(AddressTextOf("2:5020/1234567.12345").length, kAddressMax);
+  FindOrInsertAddressText("2:5020/1234567.12345",
+                          AddressTextOf("2:5020/1234567.12345"));
+  EXPECT_EQ(CurrentStats, longerText);
   EXPECT_EQ(ListOrder().size(), kAddresses + 2u);
 }
