@@ -15,6 +15,7 @@
 #include "scan/line_scan.h"
 #include "scan/log_pass.h"
 #include "stats/addr_stats.h"
+#include "stats/personal_list.h"
 
 namespace {
 
@@ -103,6 +104,8 @@ void RecordCategorisedTransfer(char* lineBuffer, const TransferTexts& texts,
   record.listed = InFilter(category);
   FillFileRow(&record.row, texts, direction, size, cps);
   PutTransferRecord(record);
+  // Without an address list no transfer has a personal file.
+  if (PersonalList == nullptr) return;
   WritePersonalRow(texts.date, texts.time, texts.address, direction,
                    texts.name, size, cps, category, lineBuffer);
 }
