@@ -112,33 +112,30 @@ namespace {
 constexpr uint64_t kExactCountMax = uint64_t{1} << 53;
 
 // Writes value / 10^decimals with decimals digits after the point; 0 writes
-// the plain number ("%" PRIu64).
-void PutDecimal(uint64_t value, int decimals, char* out) {
+// the plain number ("%" PRIu64). Gives the length.
+size_t PutDecimal(uint64_t value, int decimals, char* out) {
   char digits[kSizeTextMax];
-  size_t used = 0;
+  char* end = digits + sizeof digits;
+  char* start = end;
   for (int i = 0; i < decimals; ++i) {
-    digits[used++] = static_cast<char>('0' + value % 10);
+    *--start = static_cast<char>('0' + value % 10);
     value /= 10;
   }
-  if (decimals > 0) digits[used++] = '.';
-  do {
-    digits[used++] = static_cast<char>('0' + value % 10);
-    value /= 10;
-  } while (value != 0);
-  for (size_t at = 0; at < used; ++at) out[at] = digits[used - 1 - at];
+  if (decimals > 0) *--start = '.';
+  start = PutDigitsBefore(start, value);
+  size_t used = static_cast<size_t>(end - start);
+  std::memcpy(out, start, used);
   out[used] = '\0';
+  return used;
 }
 
 }  // namespace
 
 std::string_view NumberText(int64_t number, bool blankSign, char* digits) {
-  size_t used = kNumberTextMax;
   uint64_t magnitude = number < 0 ? 0 - static_cast<uint64_t>(number)
                                   : static_cast<uint64_t>(number);
-  do {
-    digits[--used] = static_cast<char>('0' + magnitude % 10);
-    magnitude /= 10;
-  } while (magnitude != 0);
+  size_t used = static_cast<size_t>(
+      PutDigitsBefore(digits + kNumberTextMax, magnitude) - digits);
   if (number < 0) {
     digits[--used] = '-';
   } else if (blankSign) {
@@ -153,6 +150,11 @@ char* PutNumberRight(char* at, int64_t number, size_t width) {
 }
 
 char* FormatSize(char* out, uint64_t count) {
+  FormatSizeText(out, count);
+  return out;
+}
+
+size_t FormatSizeText(char* out, uint64_t count) {
   constexpr uint64_t kKilo = 1024;
   constexpr uint64_t kMega = 1024 * 1024;
   // A negative size from a log (or a sum that went below zero) arrives here
@@ -160,20 +162,19 @@ char* FormatSize(char* out, uint64_t count) {
   // 32-bit count would: -5 as 4294967291, "4095M".
   constexpr uint64_t kNegative32 = ~uint64_t{0x7FFFFFFF};  // -2^31 as 64 bits
   if (count >= kNegative32) count = static_cast<uint32_t>(count);
-  if (count < kKilo) {
-    PutDecimal(count, 0, out);  // "%" PRIu64
-    return out;
-  }
+  if (count < kKilo) return PutDecimal(count, 0, out);  // "%" PRIu64
   // K band: the limits 10 and 100 belong to the upper band; M band: they
   // belong to the lower band. The band is chosen before rounding.
   bool kilo = count < kMega;
-  double value = static_cast<double>(count) / (kilo ? kKilo : kMega);
+  // The bands by the count itself: its quotient by 1024 or 2^20 against 10
+  // and 100 is the count against 10 and 100 times the unit, exactly.
   int decimals;
   if (kilo)
-    decimals = value < 10 ? 2 : value < 100 ? 1 : 0;
+    decimals = count < 10 * kKilo ? 2 : count < 100 * kKilo ? 1 : 0;
   else
-    decimals = value <= 10 ? 2 : value <= 100 ? 1 : 0;
+    decimals = count <= 10 * kMega ? 2 : count <= 100 * kMega ? 1 : 0;
   // "%.2f", "%.1f" or the truncated "%d", then "K" or "M".
+  size_t length;
   if (count < kExactCountMax) {
     int shift = kilo ? 10 : 20;
     uint64_t scaled = count >> shift;
@@ -182,15 +183,20 @@ char* FormatSize(char* out, uint64_t count) {
       uint64_t scale = decimals == 2 ? 100 : 10;
       scaled = (count * scale + (uint64_t{1} << (shift - 1))) >> shift;
     }
-    PutDecimal(scaled, decimals, out);
-  } else if (decimals > 0) {
-    FormatFixed(value, decimals, out, kSizeTextMax - 1);
+    length = PutDecimal(scaled, decimals, out);
   } else {
-    std::snprintf(out, kSizeTextMax - 1, "%" PRIu64,
-                  static_cast<uint64_t>(value));
+    double value = static_cast<double>(count) / kMega;
+    if (decimals > 0) {
+      FormatFixed(value, decimals, out, kSizeTextMax - 1);
+    } else {
+      std::snprintf(out, kSizeTextMax - 1, "%" PRIu64,
+                    static_cast<uint64_t>(value));
+    }
+    length = std::strlen(out);
   }
-  std::strcat(out, kilo ? "K" : "M");
-  return out;
+  out[length++] = kilo ? 'K' : 'M';
+  out[length] = '\0';
+  return length;
 }
 
 void WriteFileCategoriesLine(const char* letters, size_t length,

@@ -10,6 +10,36 @@
 
 struct PlatFile;
 
+// The two-digit texts "00" to "99": numbers written many times are written
+// two digits a step.
+struct DigitPairs {
+  char text[100][2];
+  constexpr DigitPairs() : text() {
+    for (int i = 0; i < 100; ++i) {
+      text[i][0] = static_cast<char>('0' + i / 10);
+      text[i][1] = static_cast<char>('0' + i % 10);
+    }
+  }
+};
+inline constexpr DigitPairs kDigitPairs;
+
+// Writes the decimal digits of value so that they end just before end, two
+// a step, and gives their start.
+inline char* PutDigitsBefore(char* end, uint64_t value) {
+  while (value >= 100) {
+    end -= 2;
+    std::memcpy(end, kDigitPairs.text[value % 100], 2);
+    value /= 100;
+  }
+  if (value >= 10) {
+    end -= 2;
+    std::memcpy(end, kDigitPairs.text[value], 2);
+  } else {
+    *--end = static_cast<char>('0' + value);
+  }
+  return end;
+}
+
 // Room for every FormatSize text: the longest, of a 64-bit count, is 14
 // digits and "M".
 constexpr size_t kSizeTextMax = 24;
@@ -20,6 +50,8 @@ void FormatFixed(double value, int decimals, char* out, size_t capacity);
 // count as 1023, 9.99K, 100K, 1.00M, 4095M ...; out holds kSizeTextMax.
 // Gives out.
 char* FormatSize(char* out, uint64_t count);
+// The same, giving the length of the text.
+size_t FormatSizeText(char* out, uint64_t count);
 // Room for every text of PutNumberRight: a sign and 19 digits.
 constexpr size_t kNumberTextMax = 24;
 // Writes text at `at` right-aligned in width columns, as "%*s" does (a

@@ -25,7 +25,7 @@ struct Ring {
   explicit Ring(size_t workers)
       : blocks(2 * workers),
         ready(new std::atomic<bool>[2 * workers]),
-        wakeSlots(workers) {
+        wakeSlots(workers / 2 + 1) {
     for (size_t i = 0; i < blocks.size(); ++i) ready[i] = false;
   }
 

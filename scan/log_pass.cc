@@ -10,6 +10,7 @@
 
 #include "driver/run_settings.h"
 #include "platform/platform.h"
+#include "reports/format.h"
 #include "scan/block_pipeline.h"
 #include "scan/dispatcher.h"
 #include "scan/files_list.h"
@@ -205,18 +206,6 @@ void StartProgress(ProgressCounter* progress) {
 void ShowCounter(const LineCounterText& counter) {
   PlatConsoleWrite(LineCounterView(counter));
 }
-
-// The two-digit texts "00" to "99".
-struct DigitPairs {
-  char text[100][2];
-  constexpr DigitPairs() : text() {
-    for (int i = 0; i < 100; ++i) {
-      text[i][0] = static_cast<char>('0' + i / 10);
-      text[i][1] = static_cast<char>('0' + i % 10);
-    }
-  }
-};
-constexpr DigitPairs kDigitPairs;
 
 // Shows the counts of the next lines. From 10 up to eight digits a count
 // has sixteen bytes, and the counts until its last two digits turn over

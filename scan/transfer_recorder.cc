@@ -2,6 +2,7 @@
 #include "scan/transfer_recorder.h"
 
 #include <atomic>
+#include <bit>
 #include <condition_variable>
 #include <cstring>
 #include <memory>
@@ -39,13 +40,34 @@ void CopyWhole(char (&to)[kCapacity], const char (&from)[kCapacity]) {
   to[kCapacity - 1] = '\0';
 }
 
+// The length of a text kept in a fixed buffer, at most kSize - 1: eight
+// bytes a step while they lie in the buffer, without the call of strnlen,
+// which costs more than the search for texts this short.
+template <size_t kSize>
+size_t BufferTextLength(const char (&text)[kSize]) {
+  constexpr uint64_t kOnes = 0x0101010101010101u;
+  constexpr uint64_t kHighBits = 0x8080808080808080u;
+  size_t at = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    for (; at + 8 <= kSize - 1; at += 8) {
+      uint64_t word;
+      std::memcpy(&word, text + at, 8);
+      // The lowest flagged byte is the first zero byte: a borrow only flags
+      // bytes above a zero one.
+      uint64_t zeros = (word - kOnes) & ~word & kHighBits;
+      if (zeros != 0) return at + std::countr_zero(zeros) / 8;
+    }
+  }
+  while (at < kSize - 1 && text[at] != '\0') ++at;
+  return at;
+}
+
 // Writes a text kept in a fixed buffer right-aligned in kWidth columns (a
 // longer one whole) and gives its end. The whole buffer is copied in one
 // move, so the bytes after the text spill past the field: each later field
 // is written over them, and the row ends before the spill of the last.
 template <size_t kWidth, size_t kSize>
-char* PutBufferRight(char* at, const char (&text)[kSize]) {
-  size_t length = strnlen(text, kSize - 1);
+char* PutBufferRight(char* at, const char (&text)[kSize], size_t length) {
   if (length < kWidth) {
     std::memset(at, ' ', kWidth);
     at += kWidth - length;
@@ -65,24 +87,24 @@ void WriteFilesListRow(const FileRow& row, char* lineBuffer) {
   constexpr size_t kRowMax = 8 * (kRowTextMax + 1);
   static_assert(kRowMax < kLineBufferSize);
   char sizeText[kSizeTextMax] = {};
-  FormatSize(sizeText, static_cast<uint64_t>(row.size));
+  size_t sizeLength = FormatSizeText(sizeText, static_cast<uint64_t>(row.size));
   char digits[kNumberTextMax];
   std::string_view cps = NumberText(row.cps, true, digits);
   char* start = PlatLineRoom(FilesListStream, kRowMax);
   if (start == nullptr) start = lineBuffer;
   char* at = start;
-  at = PutBufferRight<0>(at, row.date);
+  at = PutBufferRight<0>(at, row.date, BufferTextLength(row.date));
   *at++ = ' ';
-  at = PutBufferRight<0>(at, row.time);
+  at = PutBufferRight<0>(at, row.time, BufferTextLength(row.time));
   *at++ = ' ';
-  at = PutBufferRight<20>(at, row.address);
+  at = PutBufferRight<20>(at, row.address, BufferTextLength(row.address));
   *at++ = ' ';
   std::memcpy(at, row.direction == Direction::kInbound ? "=>" : "<=", 2);
   at += 2;
   *at++ = ' ';
-  at = PutBufferRight<12>(at, row.name);
+  at = PutBufferRight<12>(at, row.name, BufferTextLength(row.name));
   *at++ = ' ';
-  at = PutBufferRight<10>(at, sizeText);
+  at = PutBufferRight<10>(at, sizeText, sizeLength);
   *at++ = ' ';
   at = PutRight(at, cps, 5);
   size_t size = static_cast<size_t>(at - start);
