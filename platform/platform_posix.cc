@@ -13,10 +13,14 @@
 
 #include <bit>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -28,6 +32,9 @@ constexpr size_t kNoNul = static_cast<size_t>(-1);
 // A report that is written anew is handed to the disk in steps of this
 // many bytes (see StartWriteBehind).
 constexpr int64_t kWriteBehindStep = 4 << 20;
+// A report written anew that reaches this size gets a writer thread of its
+// own (see StartBackgroundWriter).
+constexpr int64_t kBackgroundWriterFrom = 4 << 20;
 // Large blocks keep the log pass at the speed of the disk; the buffer must
 // hold at least one piece and the byte after it.
 constexpr size_t kReadBufferSize = 256 * 1024;
@@ -59,6 +66,24 @@ bool WriteAll(int fd, const char* data, size_t size) {
   return true;
 }
 
+// The thread that writes a large report's buffers (see StartBackgroundWriter):
+// a ring of buffers that the stream fills and the thread writes in turn.
+struct BackgroundWriter {
+  static constexpr size_t kBuffers = 4;
+  std::vector<char> buffers[kBuffers];
+  size_t sizes[kBuffers] = {};
+  // All below under mutex.
+  uint64_t queued = 0;   // buffers handed over
+  uint64_t written = 0;  // buffers written
+  bool failed = false;   // a write failed
+  bool stop = false;     // no more buffers come
+  bool writerWaits = false;
+  bool streamWaits = false;
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::thread thread;
+};
+
 }  // namespace
 
 struct PlatFile {
@@ -76,6 +101,9 @@ struct PlatFile {
   bool writeBehind = false;
   int64_t position = 0;            // write: offset of the next flushed byte
   int64_t behindFrom = 0;          // write: first byte not yet handed over
+  // write: the thread that writes the buffers, once the file is large;
+  // position and behindFrom are then its own while it runs.
+  std::unique_ptr<BackgroundWriter> writer;
 };
 
 namespace {
@@ -122,21 +150,105 @@ void StartWriteBehind(PlatFile* file) {
 #endif
 }
 
+// Writes bytes at the file's position and starts their writing out.
+bool WriteAt(PlatFile* file, const char* data, size_t size) {
+  bool ok = WriteAll(file->fd, data, size);
+  file->position += static_cast<int64_t>(size);
+  StartWriteBehind(file);
+  return ok;
+}
+
+// The writer thread: writes each buffer handed over, in order.
+void WriteBuffers(PlatFile* file) {
+  BackgroundWriter& writer = *file->writer;
+  std::unique_lock<std::mutex> lock(writer.mutex);
+  for (;;) {
+    writer.writerWaits = true;
+    writer.changed.wait(
+        lock, [&] { return writer.queued != writer.written || writer.stop; });
+    writer.writerWaits = false;
+    if (writer.queued == writer.written) return;  // stopped, all written
+    size_t slot = writer.written % BackgroundWriter::kBuffers;
+    lock.unlock();
+    bool ok = WriteAt(file, writer.buffers[slot].data(), writer.sizes[slot]);
+    lock.lock();
+    if (!ok) writer.failed = true;
+    ++writer.written;
+    if (writer.streamWaits) {
+      lock.unlock();
+      writer.changed.notify_all();
+      lock.lock();
+    }
+  }
+}
+
+// A report that grows large gets a thread that writes its buffers, so that
+// the thread filling it doesn't spend its time in the system's copies: the
+// files list of a large log is hundreds of megabytes, written by the thread
+// that records the transfers during the pass.
+void StartBackgroundWriter(PlatFile* file) {
+  auto writer = std::make_unique<BackgroundWriter>();
+  for (std::vector<char>& buffer : writer->buffers) {
+    buffer.resize(kWriteBufferSize);
+  }
+  file->writer = std::move(writer);
+  file->writer->thread = std::thread(WriteBuffers, file);
+}
+
+// Hands the stream's buffer to the writer, taking a free one in its place.
+void HandOverBuffer(PlatFile* file) {
+  BackgroundWriter& writer = *file->writer;
+  std::unique_lock<std::mutex> lock(writer.mutex);
+  writer.streamWaits = true;
+  writer.changed.wait(lock, [&] {
+    return writer.queued - writer.written < BackgroundWriter::kBuffers;
+  });
+  writer.streamWaits = false;
+  size_t slot = writer.queued % BackgroundWriter::kBuffers;
+  std::swap(file->buffer, writer.buffers[slot]);
+  writer.sizes[slot] = file->end;
+  ++writer.queued;
+  if (writer.failed) file->failed = true;
+  bool wake = writer.writerWaits;
+  lock.unlock();
+  if (wake) writer.changed.notify_all();
+  file->end = 0;
+}
+
+// Lets the writer write every buffer and end; the stream writes itself
+// from then on.
+void StopBackgroundWriter(PlatFile* file) {
+  if (file->writer == nullptr) return;
+  BackgroundWriter& writer = *file->writer;
+  {
+    std::lock_guard<std::mutex> lock(writer.mutex);
+    writer.stop = true;
+  }
+  writer.changed.notify_all();
+  writer.thread.join();
+  if (writer.failed) file->failed = true;
+  file->writer.reset();
+}
+
 bool Flush(PlatFile* file) {
   if (file->kind != FileKind::kTextWrite || file->end == 0) return true;
-  if (!WriteAll(file->fd, file->buffer.data(), file->end)) file->failed = true;
-  file->position += static_cast<int64_t>(file->end);
+  if (file->writer != nullptr) {
+    HandOverBuffer(file);
+    return !file->failed;
+  }
+  if (!WriteAt(file, file->buffer.data(), file->end)) file->failed = true;
   file->end = 0;
-  StartWriteBehind(file);
+  if (file->writeBehind && file->position >= kBackgroundWriterFrom) {
+    StartBackgroundWriter(file);
+  }
   return !file->failed;
 }
 
 void Append(PlatFile* file, const char* data, size_t size) {
   if (file->end + size > kWriteBufferSize) Flush(file);
   if (size >= kWriteBufferSize) {
-    if (!WriteAll(file->fd, data, size)) file->failed = true;
-    file->position += static_cast<int64_t>(size);
-    StartWriteBehind(file);
+    StopBackgroundWriter(file);
+    if (!WriteAt(file, data, size)) file->failed = true;
     return;
   }
   std::memcpy(file->buffer.data() + file->end, data, size);
@@ -258,7 +370,9 @@ PlatFile* PlatOpenRaw(const char* path) {
 
 bool PlatClose(PlatFile* file) {
   if (file == nullptr) return true;
-  bool ok = Flush(file) && !file->failed;
+  Flush(file);
+  StopBackgroundWriter(file);
+  bool ok = !file->failed;
   if (::close(file->fd) != 0) ok = false;
   delete file;
   return ok;
@@ -314,16 +428,20 @@ void PlatWriteRaw(PlatFile* file, const void* data, size_t size) {
 }
 
 bool PlatRewind(PlatFile* file) {
-  if (!Flush(file) || ::lseek(file->fd, 0, SEEK_SET) != 0) return false;
+  Flush(file);
+  StopBackgroundWriter(file);
+  if (file->failed || ::lseek(file->fd, 0, SEEK_SET) != 0) return false;
   file->position = 0;
   file->behindFrom = 0;
   return true;
 }
 
 bool PlatSeekEnd(PlatFile* file) {
+  Flush(file);
+  StopBackgroundWriter(file);
   // Only a file written from its start is written behind.
   file->writeBehind = false;
-  return Flush(file) && ::lseek(file->fd, 0, SEEK_END) >= 0;
+  return !file->failed && ::lseek(file->fd, 0, SEEK_END) >= 0;
 }
 
 PlatPiece PlatCutLinePiece(char* start, size_t available) {
