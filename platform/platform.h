@@ -7,8 +7,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <thread>
 
 // An open file. Text streams write every "\n" as CR LF; raw files are read
 // byte for byte. Opaque to callers.
@@ -181,10 +183,19 @@ int64_t PlatMilliseconds();
 // of going to standard output.
 void PlatConsoleCapture(std::string* capture);
 
-// --- Test switch. ---
+// --- Threads. ---
+
+// Starts *thread running body; false, with no thread started, when the
+// system has none to give. Every caller then does the work without it.
+bool PlatStartThread(std::thread* thread, std::function<void()> body);
+
+// --- Test switches. ---
 
 // Makes the nth following file operation that can fail (an open or create,
 // a rename) fail, counting from 1; 0 turns it off.
 void PlatFailNthOperation(int n);
+// Lets the next `starts` thread starts succeed and every later one fail; -1
+// turns it off.
+void PlatFailThreadStartsAfter(int starts);
 
 #endif  // KORVATH_PLATFORM_PLATFORM_H_

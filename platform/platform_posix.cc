@@ -11,6 +11,7 @@
 #include <emmintrin.h>
 #endif
 
+#include <atomic>
 #include <bit>
 #include <cerrno>
 #include <condition_variable>
@@ -20,6 +21,7 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -44,6 +46,7 @@ constexpr char kCtrlZ = 0x1A;
 enum class FileKind { kTextWrite, kTextRead, kRaw };
 
 int FailCountdown = 0;
+std::atomic<int> ThreadStartsLeft{-1};  // -1: no test switch
 
 // True when the test switch says that this operation fails.
 bool InjectedFailure() {
@@ -186,13 +189,21 @@ void WriteBuffers(PlatFile* file) {
 // the thread filling it doesn't spend its time in the system's copies: the
 // files list of a large log is hundreds of megabytes, written by the thread
 // that records the transfers during the pass.
+// Without a thread, or the memory for its buffers, the stream goes on
+// writing itself.
 void StartBackgroundWriter(PlatFile* file) {
-  auto writer = std::make_unique<BackgroundWriter>();
-  for (std::vector<char>& buffer : writer->buffers) {
-    buffer.resize(kWriteBufferSize);
+  try {
+    auto writer = std::make_unique<BackgroundWriter>();
+    for (std::vector<char>& buffer : writer->buffers) {
+      buffer.resize(kWriteBufferSize);
+    }
+    file->writer = std::move(writer);
+  } catch (const std::bad_alloc&) {
+    return;
   }
-  file->writer = std::move(writer);
-  file->writer->thread = std::thread(WriteBuffers, file);
+  if (!PlatStartThread(&file->writer->thread, [file] { WriteBuffers(file); })) {
+    file->writer.reset();
+  }
 }
 
 // Hands the stream's buffer to the writer, taking a free one in its place.
@@ -625,3 +636,18 @@ void PlatConsoleCapture(std::string* capture) {
 }
 
 void PlatFailNthOperation(int n) { FailCountdown = n; }
+
+bool PlatStartThread(std::thread* thread, std::function<void()> body) {
+  int left = ThreadStartsLeft;
+  while (left > 0 && !ThreadStartsLeft.compare_exchange_weak(left, left - 1)) {
+  }
+  if (left == 0) return false;
+  try {
+    *thread = std::thread(std::move(body));
+  } catch (const std::system_error&) {
+    return false;
+  }
+  return true;
+}
+
+void PlatFailThreadStartsAfter(int starts) { ThreadStartsLeft = starts; }

@@ -134,27 +134,32 @@ TEST(PlatWrite, WritesCrLfAndOverwritesInPlace) {
 // bytes on disk are still exactly the ones written, through lines, pieces
 // longer than the buffer and a rewind to overwrite its start.
 TEST(PlatWrite, LargeReportKeepsEveryByte) {
-  ScopedTempDir dir;
-  PlatFile* file = PlatCreateText("big.txt");
-  ASSERT_NE(file, nullptr);
-  const std::string line = "0123456789abcdef0123456789abcdef0123456789\n";
-  const std::string onDisk = line.substr(0, line.size() - 1) + "\r\n";
-  const std::string bulk(300 * 1024, 'x');  // longer than a write buffer
-  std::string expected;
-  for (int i = 0; i < 12; ++i) {
-    for (int j = 0; j < 20000; ++j) {
-      PlatWriteLine(file, line);
-      expected += onDisk;
+  for (int threadStarts : {-1, 0}) {  // with its writer thread and without
+    SCOPED_TRACE(threadStarts);
+    PlatFailThreadStartsAfter(threadStarts);
+    ScopedTempDir dir;
+    PlatFile* file = PlatCreateText("big.txt");
+    ASSERT_NE(file, nullptr);
+    const std::string line = "0123456789abcdef0123456789abcdef0123456789\n";
+    const std::string onDisk = line.substr(0, line.size() - 1) + "\r\n";
+    const std::string bulk(300 * 1024, 'x');  // longer than a write buffer
+    std::string expected;
+    for (int i = 0; i < 12; ++i) {
+      for (int j = 0; j < 20000; ++j) {
+        PlatWriteLine(file, line);
+        expected += onDisk;
+      }
+      PlatWriteRaw(file, bulk.data(), bulk.size());
+      expected += bulk;
     }
-    PlatWriteRaw(file, bulk.data(), bulk.size());
-    expected += bulk;
+    ASSERT_TRUE(PlatRewind(file));
+    PlatWrite(file, "top");
+    expected.replace(0, 3, "top");
+    EXPECT_TRUE(PlatClose(file));
+    EXPECT_GT(expected.size(), size_t{12} << 20);
+    EXPECT_EQ(ReadFile("big.txt"), expected);
   }
-  ASSERT_TRUE(PlatRewind(file));
-  PlatWrite(file, "top");
-  expected.replace(0, 3, "top");
-  EXPECT_TRUE(PlatClose(file));
-  EXPECT_GT(expected.size(), size_t{12} << 20);
-  EXPECT_EQ(ReadFile("big.txt"), expected);
+  PlatFailThreadStartsAfter(-1);
 }
 
 TEST(PlatCreateTempText, CreatesNewFilesOnly) {

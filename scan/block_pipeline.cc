@@ -10,6 +10,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/platform.h"
+
 namespace {
 
 constexpr uint64_t kNoBlock = UINT64_MAX;
@@ -143,19 +145,31 @@ struct Workers {
 
 void RunBlockPipeline(LogBlockReader* reader, size_t workers,
                       const std::function<void(const LogBlock&)>& take) {
-  if (workers == 0) {
+  auto alone = [&] {
     LogBlock block;
     while (ReadLogBlock(reader, &block)) {
       AnalyseLogBlock(&block);
       take(block);
     }
+  };
+  if (workers == 0) {
+    alone();
     return;
   }
   // Two blocks a worker keeps each one busy while the taker takes.
   Ring ring(workers);
   Workers pool{&ring, {}};
+  // A system out of threads leaves the workers that started, or none.
   for (size_t i = 0; i < workers; ++i) {
-    pool.threads.emplace_back(Work, &ring, reader);
+    std::thread thread;
+    if (!PlatStartThread(&thread, [&ring, reader] { Work(&ring, reader); })) {
+      break;
+    }
+    pool.threads.push_back(std::move(thread));
+  }
+  if (pool.threads.empty()) {
+    alone();
+    return;
   }
   for (uint64_t sequence = 0; WaitForBlock(&ring, sequence); ++sequence) {
     take(ring.blocks[sequence % ring.blocks.size()]);

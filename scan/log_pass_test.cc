@@ -310,9 +310,17 @@ TEST(ScanLog, SameOutputForAnyNumberOfWorkers) {
   while (log.size() < 12 * kLogBlockSize) log += example;
   const char* reports[] = {"files.txt", "summary.txt", "info.txt"};
   std::vector<std::string> first;
-  for (int workers : {0, 1, 3}) {
-    SCOPED_TRACE(workers);
-    LogPassWorkers = workers;
+  // Also when the system gives fewer threads than asked for: none at all,
+  // or the transfer recorder's and one worker's (the recorder starts first).
+  struct Run {
+    int workers;
+    int threadStarts;  // -1: as many as asked for
+  } runs[] = {{0, -1}, {1, -1}, {3, -1}, {3, 0}, {3, 2}};
+  for (const Run& run : runs) {
+    SCOPED_TRACE(testing::Message() << run.workers << " workers, "
+                                    << run.threadStarts << " thread starts");
+    LogPassWorkers = run.workers;
+    PlatFailThreadStartsAfter(run.threadStarts);
     ScopedTempDir dir;
     WriteFile("log.txt", log);
     WriteFile("list.txt", ReadFile(SourcePath("examples/addrlist.txt")));
@@ -333,6 +341,7 @@ TEST(ScanLog, SameOutputForAnyNumberOfWorkers) {
     }
   }
   LogPassWorkers = -1;
+  PlatFailThreadStartsAfter(-1);
 }
 
 TEST(LineCounterText, MatchesPrintfPastEightDigits) {

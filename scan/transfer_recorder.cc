@@ -277,7 +277,11 @@ void StartTransferRecorder(bool threaded) {
   Recording.handedOver = 0;
   Recording.recorded = 0;
   Recording.finishing = false;
-  Recording.thread = std::thread(RecordBatches);
+  // Without a thread the transfers are recorded at once, as they come.
+  if (!PlatStartThread(&Recording.thread, RecordBatches)) {
+    for (Batch& batch : Recording.batches) batch.records.reset();
+    return;
+  }
   Recording.running = true;
 }
 
