@@ -4,6 +4,7 @@
 #ifndef KORVATH_PLATFORM_PLATFORM_H_
 #define KORVATH_PLATFORM_PLATFORM_H_
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -88,6 +89,17 @@ struct PlatPiece {
   size_t consumed;
 };
 PlatPiece PlatCutLinePiece(char* start, size_t available);
+
+// The place of the first zero byte among the eight bytes of word, as loaded
+// from memory on a little-endian machine; 8 when none is zero.
+inline size_t PlatFirstZeroByte(uint64_t word) {
+  constexpr uint64_t kOnes = 0x0101010101010101u;
+  constexpr uint64_t kHighBits = 0x8080808080808080u;
+  // The lowest flagged byte is the first zero byte: a borrow only flags
+  // bytes above a zero one.
+  uint64_t zeros = (word - kOnes) & ~word & kHighBits;
+  return static_cast<size_t>(std::countr_zero(zeros)) / 8;  // 64 / 8 for 0
+}
 
 // --- Raw reading. ---
 

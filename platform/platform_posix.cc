@@ -284,16 +284,13 @@ const char* FindLineEnd(const char* data, size_t size) {
     if (found != 0) return data + at + std::countr_zero(found);
   }
 #endif
-  constexpr uint64_t kOnes = 0x0101010101010101u;
-  constexpr uint64_t kHighBits = 0x8080808080808080u;
+  constexpr uint64_t kLineEnds = 0x0101010101010101u * '\n';
   for (; at + 8 <= size; at += 8) {
     uint64_t word;
     std::memcpy(&word, data + at, 8);
-    uint64_t x = word ^ (kOnes * '\n');  // 0 in each byte that is "\n"
-    // The lowest flagged byte is the first zero byte: a borrow only
-    // flags bytes above a zero one.
-    uint64_t zeros = (x - kOnes) & ~x & kHighBits;
-    if (zeros != 0) return data + at + std::countr_zero(zeros) / 8;
+    // 0 in each byte that is "\n"
+    size_t found = PlatFirstZeroByte(word ^ kLineEnds);
+    if (found < 8) return data + at + found;
   }
   for (; at < size; ++at) {
     if (data[at] == '\n') return data + at;

@@ -185,13 +185,9 @@ size_t FormatSizeText(char* out, uint64_t count) {
     }
     length = PutDecimal(scaled, decimals, out);
   } else {
-    double value = static_cast<double>(count) / kMega;
-    if (decimals > 0) {
-      FormatFixed(value, decimals, out, kSizeTextMax - 1);
-    } else {
-      std::snprintf(out, kSizeTextMax - 1, "%" PRIu64,
-                    static_cast<uint64_t>(value));
-    }
+    // So large a count is in the M band with no decimals.
+    std::snprintf(out, kSizeTextMax - 1, "%" PRIu64,
+                  static_cast<uint64_t>(static_cast<double>(count) / kMega));
     length = std::strlen(out);
   }
   out[length++] = kilo ? 'K' : 'M';

@@ -3,7 +3,6 @@
 #include "scan/block_pipeline.h"
 
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -11,18 +10,17 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "scan/wait_point.h"
 
 namespace {
 
 constexpr uint64_t kNoBlock = UINT64_MAX;
 
 // Reading takes readMutex, so blocks are read one at a time in order. The
-// taker hands slots back and finds analysed blocks through atomics alone;
-// mutex and the condition variables are used only by a side that has to
-// wait and by the one that wakes it (see Wake). Waking a thread costs far
-// more than the take of a block, so a reader that waits for a free slot
-// waits for several: it is woken once per wakeSlots blocks taken, not for
-// each.
+// taker hands slots back and finds analysed blocks through atomics alone,
+// and a side waits at a WaitPoint. Waking a thread costs far more than the
+// take of a block, so a reader that waits for a free slot waits for
+// several: it is woken once per wakeSlots blocks taken, not for each.
 struct Ring {
   explicit Ring(size_t workers)
       : blocks(2 * workers),
@@ -40,23 +38,11 @@ struct Ring {
   std::atomic<uint64_t> blockCount{kNoBlock};  // known once the data has ended
   std::atomic<bool> stop{false};               // the taker is gone
 
-  std::mutex mutex;
-  std::condition_variable blockReady;  // a block was analysed, or the end
-  std::condition_variable slotFree;    // slots were taken back, or a stop
-  std::atomic<bool> takerWaits{false};
-  std::atomic<bool> readerWaits{false};
+  WaitPoint blockReady;  // the taker: a block was analysed, or the end
+  WaitPoint slotFree;    // the reader: slots were taken back, or a stop
   std::atomic<uint64_t> readerWakeAt{0};  // the taken count it waits for
   const uint64_t wakeSlots;
 };
-
-// Wakes the side waiting on condition after the change it waits for was
-// made: the change is an atomic, so taking the mutex only makes sure the
-// waiter is in its wait or has yet to look. The mutex is let go before the
-// wake, so that the woken thread doesn't stop on it at once.
-void Wake(Ring* ring, std::condition_variable* condition) {
-  { std::lock_guard<std::mutex> lock(ring->mutex); }
-  condition->notify_all();
-}
 
 // Waits, as the worker that reads next, until the slot of block sequence is
 // free: false when the taker is gone.
@@ -66,13 +52,9 @@ bool WaitForSlot(Ring* ring, uint64_t sequence) {
   // Every block before sequence is read, so the taker takes them all: a
   // wait for at most slots of them ends.
   uint64_t wakeAt = sequence + ring->wakeSlots - slots;
-  std::unique_lock<std::mutex> lock(ring->mutex);
   ring->readerWakeAt = wakeAt;
-  ring->readerWaits = true;
-  ring->slotFree.wait(lock, [&] {
-    return ring->stop || ring->taken.load() >= wakeAt;
-  });
-  ring->readerWaits = false;
+  ring->slotFree.WaitUntil(
+      [&] { return ring->stop || ring->taken.load() >= wakeAt; });
   return !ring->stop;
 }
 
@@ -86,7 +68,7 @@ uint64_t ReadNext(Ring* ring, LogBlockReader* reader) {
   }
   if (!ReadLogBlock(reader, &ring->blocks[sequence % ring->blocks.size()])) {
     ring->blockCount = sequence;
-    if (ring->takerWaits) Wake(ring, &ring->blockReady);
+    if (ring->blockReady.waits) ring->blockReady.Wake();
     return kNoBlock;
   }
   ring->nextToRead = sequence + 1;
@@ -100,7 +82,7 @@ void Work(Ring* ring, LogBlockReader* reader) {
     if (sequence == kNoBlock) return;
     AnalyseLogBlock(&ring->blocks[sequence % slots]);
     ring->ready[sequence % slots] = true;
-    if (ring->takerWaits) Wake(ring, &ring->blockReady);
+    if (ring->blockReady.waits) ring->blockReady.Wake();
   }
 }
 
@@ -108,12 +90,8 @@ void Work(Ring* ring, LogBlockReader* reader) {
 // before it.
 bool WaitForBlock(Ring* ring, uint64_t sequence) {
   std::atomic<bool>& ready = ring->ready[sequence % ring->blocks.size()];
-  if (ready) return true;
-  std::unique_lock<std::mutex> lock(ring->mutex);
-  ring->takerWaits = true;
-  ring->blockReady.wait(
-      lock, [&] { return ready || sequence >= ring->blockCount; });
-  ring->takerWaits = false;
+  ring->blockReady.WaitUntil(
+      [&] { return ready || sequence >= ring->blockCount; });
   return ready;
 }
 
@@ -122,8 +100,8 @@ bool WaitForBlock(Ring* ring, uint64_t sequence) {
 void GiveBack(Ring* ring, uint64_t sequence) {
   ring->ready[sequence % ring->blocks.size()] = false;
   ring->taken = sequence + 1;
-  if (ring->readerWaits && sequence + 1 >= ring->readerWakeAt) {
-    Wake(ring, &ring->slotFree);
+  if (ring->slotFree.waits && sequence + 1 >= ring->readerWakeAt) {
+    ring->slotFree.Wake();
   }
 }
 
@@ -132,11 +110,8 @@ struct Workers {
   Ring* ring;
   std::vector<std::thread> threads;
   ~Workers() {
-    {
-      std::lock_guard<std::mutex> lock(ring->mutex);
-      ring->stop = true;
-    }
-    ring->slotFree.notify_all();
+    ring->stop = true;
+    ring->slotFree.Wake();
     for (std::thread& thread : threads) thread.join();
   }
 };

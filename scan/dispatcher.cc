@@ -192,11 +192,6 @@ void DispatchLogLine(std::string_view text, char* lineBuffer, const char* date,
     if (text.find(Texts.slot[kFilterSlots[i]]) != std::string_view::npos)
       found |= FoundTexts{1} << i;
   }
-  DispatchFoundLine(text, found, lineBuffer, date, time);
-}
-
-void DispatchFoundLine(std::string_view text, FoundTexts found,
-                       char* lineBuffer, const char* date, const char* time) {
   char dateText[kDateMax];
   char timeText[kTimeMax];
   CopyCut(dateText, date);

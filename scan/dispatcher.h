@@ -49,14 +49,10 @@ void PrepareDispatchTexts();
 // included, already cut at its first NUL.
 void DispatchLogLine(std::string_view text, char* lineBuffer, const char* date,
                      const char* time);
-// The same for a line whose searched texts are known: found is what
-// FindLineTexts gives for text after BuildLineFilter (DispatchLogLine
-// searches for them itself).
-void DispatchFoundLine(std::string_view text, FoundTexts found,
-                       char* lineBuffer, const char* date, const char* time);
-// The same with the line already scanned with the template AheadScanSlot
-// gives (null: not scanned); a line the dispatcher scans with another
-// template is scanned here.
+// The same for a line whose searched texts are known (found: what
+// FindLineTexts gives for text after BuildLineFilter), already scanned with
+// the template AheadScanSlot gives (null: not scanned); a line the
+// dispatcher scans with another template is scanned here.
 void DispatchScannedLine(std::string_view text, FoundTexts found,
                          const ScannedLine* ahead, char* lineBuffer,
                          const char (&date)[kDateMax],

@@ -3,10 +3,8 @@
 
 #include <atomic>
 #include <bit>
-#include <condition_variable>
 #include <cstring>
 #include <memory>
-#include <mutex>
 #include <string_view>
 #include <thread>
 #ifdef __SSE2__
@@ -18,6 +16,7 @@
 #include "platform/platform.h"
 #include "reports/format.h"
 #include "scan/log_pass.h"
+#include "scan/wait_point.h"
 #include "stats/addr_stats.h"
 
 namespace {
@@ -45,17 +44,13 @@ void CopyWhole(char (&to)[kCapacity], const char (&from)[kCapacity]) {
 // which costs more than the search for texts this short.
 template <size_t kSize>
 size_t BufferTextLength(const char (&text)[kSize]) {
-  constexpr uint64_t kOnes = 0x0101010101010101u;
-  constexpr uint64_t kHighBits = 0x8080808080808080u;
   size_t at = 0;
   if constexpr (std::endian::native == std::endian::little) {
     for (; at + 8 <= kSize - 1; at += 8) {
       uint64_t word;
       std::memcpy(&word, text + at, 8);
-      // The lowest flagged byte is the first zero byte: a borrow only flags
-      // bytes above a zero one.
-      uint64_t zeros = (word - kOnes) & ~word & kHighBits;
-      if (zeros != 0) return at + std::countr_zero(zeros) / 8;
+      size_t zero = PlatFirstZeroByte(word);
+      if (zero < 8) return at + zero;
     }
   }
   while (at < kSize - 1 && text[at] != '\0') ++at;
@@ -172,9 +167,7 @@ struct alignas(64) Batch {
 
 // A ring of batches: the pass fills the one after those it handed over,
 // the recorder records them in turn. Both sides go by the two counts
-// alone; mutex and changed are used only by a side that has to wait and by
-// the one that wakes it, after letting the mutex go, so that the woken
-// thread doesn't stop on it at once.
+// alone, and a side that has to wait waits at its WaitPoint.
 constexpr uint64_t kRingBatches = kBatchesInFlight + 1;
 
 struct Recorder {
@@ -184,10 +177,8 @@ struct Recorder {
   alignas(64) std::atomic<uint64_t> handedOver{0};  // handed over so far
   alignas(64) std::atomic<uint64_t> recorded{0};    // recorded so far
   alignas(64) std::atomic<bool> finishing{false};  // no more batches come
-  std::mutex mutex;
-  std::condition_variable changed;
-  std::atomic<bool> recorderWaits{false};  // at most one side waits
-  std::atomic<bool> passWaits{false};
+  WaitPoint recorderWakes;  // batches were handed over, or the finish
+  WaitPoint passWakes;      // a batch was recorded
   std::atomic<uint64_t> recorderWakeAt{0};  // the count it waits for
   std::thread thread;
   bool running = false;
@@ -196,28 +187,13 @@ Recorder Recording;
 
 Batch& BatchAt(uint64_t count) { return Recording.batches[count % kRingBatches]; }
 
-void Wake() {
-  { std::lock_guard<std::mutex> lock(Recording.mutex); }
-  Recording.changed.notify_all();
-}
-
-// Waits on changed until ready() holds, with waits set meanwhile.
-template <typename Ready>
-void WaitUntil(std::atomic<bool>* waits, Ready ready) {
-  if (ready()) return;
-  std::unique_lock<std::mutex> lock(Recording.mutex);
-  *waits = true;
-  Recording.changed.wait(lock, ready);
-  *waits = false;
-}
-
 void RecordBatches() {
   char lineBuffer[kLineBufferSize];
   for (uint64_t count = 0;; ++count) {
     // Batches handed over meanwhile are recorded without a wait.
     if (Recording.handedOver == count) {
       Recording.recorderWakeAt = count + kRecorderWakeBatches;
-      WaitUntil(&Recording.recorderWaits, [count] {
+      Recording.recorderWakes.WaitUntil([count] {
         return Recording.handedOver >= count + kRecorderWakeBatches ||
                Recording.finishing;
       });
@@ -230,7 +206,7 @@ void RecordBatches() {
       Record(records[i], lineBuffer);
     }
     Recording.recorded = count + 1;
-    if (Recording.passWaits) Wake();
+    if (Recording.passWakes.waits) Recording.passWakes.Wake();
   }
 }
 
@@ -239,9 +215,11 @@ void HandOverBatch() {
   FinishStreaming();
   uint64_t count = Recording.handedOver + 1;
   Recording.handedOver = count;
-  if (Recording.recorderWaits && count >= Recording.recorderWakeAt) Wake();
-  WaitUntil(&Recording.passWaits,
-            [count] { return count - Recording.recorded < kRingBatches; });
+  if (Recording.recorderWakes.waits && count >= Recording.recorderWakeAt) {
+    Recording.recorderWakes.Wake();
+  }
+  Recording.passWakes.WaitUntil(
+      [count] { return count - Recording.recorded < kRingBatches; });
   BatchAt(count).size = 0;
 }
 
@@ -289,7 +267,7 @@ void FinishTransferRecorder() {
   if (!Recording.running) return;
   if (BatchAt(Recording.handedOver).size != 0) HandOverBatch();
   Recording.finishing = true;
-  Wake();
+  Recording.recorderWakes.Wake();
   Recording.thread.join();
   Recording.running = false;
   for (Batch& batch : Recording.batches) batch.records.reset();

@@ -11,14 +11,13 @@
 #include "reports/format.h"
 #include "reports/personal_files.h"
 #include "scan/dispatcher.h"
-#include "scan/transfer_recorder.h"
 #include "scan/line_scan.h"
 #include "scan/log_pass.h"
+#include "scan/transfer_recorder.h"
 #include "stats/addr_stats.h"
 #include "stats/personal_list.h"
 
 namespace {
-
 
 bool InFilter(FileCategory category) {
   for (const char* listed = FileTypeFilter; *listed != '\0'; ++listed) {
