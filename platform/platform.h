@@ -1,10 +1,11 @@
 // File services of the tool: DOS text streams, the shared open of the log,
-// an untranslated read-only open, temporary names, exists/delete/rename and
-// the console. The only place that touches the OS; every operation is Plat….
+// an untranslated read-only open, temporary names, exists/delete/rename,
+// the console and threads. Every operation is Plat…; the portable files of
+// platform/ implement them over the OS calls of os.h, the only code that
+// touches the OS.
 #ifndef KORVATH_PLATFORM_PLATFORM_H_
 #define KORVATH_PLATFORM_PLATFORM_H_
 
-#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -12,6 +13,8 @@
 #include <string>
 #include <string_view>
 #include <thread>
+
+#include "platform/text_search.h"
 
 // An open file. Text streams write every "\n" as CR LF; raw files are read
 // byte for byte. Opaque to callers.
@@ -89,17 +92,6 @@ struct PlatPiece {
   size_t consumed;
 };
 PlatPiece PlatCutLinePiece(char* start, size_t available);
-
-// The place of the first zero byte among the eight bytes of word, as loaded
-// from memory on a little-endian machine; 8 when none is zero.
-inline size_t PlatFirstZeroByte(uint64_t word) {
-  constexpr uint64_t kOnes = 0x0101010101010101u;
-  constexpr uint64_t kHighBits = 0x8080808080808080u;
-  // The lowest flagged byte is the first zero byte: a borrow only flags
-  // bytes above a zero one.
-  uint64_t zeros = (word - kOnes) & ~word & kHighBits;
-  return static_cast<size_t>(std::countr_zero(zeros)) / 8;  // 64 / 8 for 0
-}
 
 // --- Raw reading. ---
 

@@ -191,6 +191,38 @@ TEST(PlatFailNthOperation, FailsTheNthOpenOnly) {
   PlatFailNthOperation(0);
 }
 
+TEST(PlatTextSearch, FindsTheLastLineEndNulAndCtrlZ) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    size_t lastLineEnd;  // npos: none
+    size_t nulFrom2;     // PlatFindNul from 2
+    size_t beforeCtrlZ;
+  } cases[] = {
+      {"empty", "", std::string::npos, 0, 0},
+      {"no line end", "abc", std::string::npos, 3, 3},
+      {"line end first", "\nabc", 0, 4, 4},
+      {"line end last", "ab\n", 2, 3, 3},
+      {"two line ends", "a\nb\nc", 3, 5, 5},
+      {"NUL before from is skipped", std::string("\0a\0\n", 4), 3, 2, 4},
+      {"Ctrl-Z first", "\x1A" "a\n", 2, 3, 0},
+      {"Ctrl-Z after a line", "a\n\x1A\x1A", 1, 4, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const char* data = c.bytes.data();
+    size_t size = c.bytes.size();
+    const char* last = PlatFindLastLineEnd(data, size);
+    EXPECT_EQ(last == nullptr ? std::string::npos
+                              : static_cast<size_t>(last - data),
+              c.lastLineEnd);
+    if (size >= 2) {
+      EXPECT_EQ(PlatFindNul(data, 2, size), c.nulFrom2);
+    }
+    EXPECT_EQ(PlatTextBeforeCtrlZ(data, size), c.beforeCtrlZ);
+  }
+}
+
 TEST(PlatOpen, RefusesDirectoriesAsFiles) {
   ScopedTempDir dir;
   EXPECT_EQ(PlatOpenTextRead("."), nullptr);

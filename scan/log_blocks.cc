@@ -1,27 +1,20 @@
 // Reading the log in blocks and the analysis of one block.
 #include "scan/log_blocks.h"
 
-#include <bit>
 #include <cstring>
 
+#include "platform/cpu.h"
+#include "platform/text_search.h"
 #include "scan/log_pass.h"
 
 namespace {
-
-constexpr char kCtrlZ = 0x1A;
 
 // A time stamp (at most eight characters, no NUL) as a number whose order
 // is the order of the texts: its bytes from the highest down, padded with
 // zeros, which sort before every character.
 uint64_t StampValue(std::string_view line) {
   uint64_t value = 0;
-  if (line.size() > 8) {
-    std::memcpy(&value, line.data(), 8);
-    if constexpr (std::endian::native == std::endian::little) {
-      value = __builtin_bswap64(value);
-    }
-    return value;
-  }
+  if (line.size() > 8) return PlatLoadBigEndian64(line.data());
   std::string_view stamp = TimeStampOf(line);
   for (size_t i = 0; i < 8; ++i) {
     value = value << 8 | (i < stamp.size() ? static_cast<unsigned char>(stamp[i])
@@ -35,28 +28,16 @@ uint64_t StampValue(std::string_view line) {
 // has kLinePieceMax characters, and the byte after the last of them is in
 // the block and no line end, so the reader would cut there too).
 size_t CutOfBlock(const char* data, size_t size) {
-  const void* lastEnd = memrchr(data, '\n', size);
-  if (lastEnd != nullptr) {
-    return static_cast<size_t>(static_cast<const char*>(lastEnd) - data) + 1;
-  }
+  const char* lastEnd = PlatFindLastLineEnd(data, size);
+  if (lastEnd != nullptr) return static_cast<size_t>(lastEnd - data) + 1;
   return (size - 1) / kLinePieceMax * kLinePieceMax;
-}
-
-size_t NulFrom(const char* data, size_t from, size_t size) {
-  const void* nul = std::memchr(data + from, '\0', size - from);
-  return nul == nullptr ? size : static_cast<size_t>(
-                                     static_cast<const char*>(nul) - data);
 }
 
 // The time stamp of a timed line into its event: StampValue's bytes in the
 // order of the text (zeros after a short stamp), in one store.
 void StoreStamp(LineEvent* event, uint64_t stampValue, std::string_view line) {
-  uint64_t bytes = stampValue;
-  if constexpr (std::endian::native == std::endian::little) {
-    bytes = __builtin_bswap64(bytes);
-  }
-  static_assert(sizeof event->stamp == sizeof bytes);
-  std::memcpy(event->stamp, &bytes, sizeof bytes);
+  static_assert(sizeof event->stamp == sizeof stampValue);
+  PlatStoreBigEndian64(event->stamp, stampValue);
   event->stampSize = static_cast<uint8_t>(TimeStampOf(line).size());
 }
 
@@ -72,9 +53,9 @@ bool ReadLogBlock(LogBlockReader* reader, LogBlock* block) {
     size_t got = reader->file == nullptr
                      ? 0
                      : PlatRead(reader->file, data + size, wanted);
-    const void* stop = std::memchr(data + size, kCtrlZ, got);
-    if (stop != nullptr) {
-      got = static_cast<size_t>(static_cast<const char*>(stop) - (data + size));
+    size_t text = PlatTextBeforeCtrlZ(data + size, got);
+    if (text < got) {
+      got = text;
       reader->dataEnded = true;
     }
     if (got < wanted) reader->dataEnded = true;  // end of file or error
@@ -90,7 +71,7 @@ bool ReadLogBlock(LogBlockReader* reader, LogBlock* block) {
 
 BlockLines StartBlockLines(LogBlock* block) {
   BlockLines lines{block->data.get(), block->size};
-  lines.nulAt = NulFrom(lines.data, 0, lines.size);
+  lines.nulAt = PlatFindNul(lines.data, 0, lines.size);
   return lines;
 }
 
@@ -103,7 +84,7 @@ bool NextBlockLine(BlockLines* lines, std::string_view* line, size_t* offset) {
   *offset = at;
   lines->at = at + piece.consumed;
   if (lines->nulAt < lines->at) {
-    lines->nulAt = NulFrom(lines->data, lines->at, lines->size);
+    lines->nulAt = PlatFindNul(lines->data, lines->at, lines->size);
   }
   return true;
 }

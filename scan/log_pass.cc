@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "driver/run_settings.h"
+#include "platform/cpu.h"
 #include "platform/platform.h"
 #include "reports/format.h"
 #include "scan/block_pipeline.h"
@@ -301,14 +302,14 @@ void TakeLogBlock(const LogBlock& block, PassState* pass,
     // A worker wrote the events and scans: asked for early, they arrive
     // from its cache while this thread works on the ones before.
     if (i + kPrefetchAhead < eventCount) {
-      __builtin_prefetch(&events[i + kPrefetchAhead]);
+      PlatPrefetch(&events[i + kPrefetchAhead]);
       int32_t ahead = events[i + kPrefetchAhead].ahead;
       if (ahead >= 0) {
         // A scan spans two cache lines; both are asked for.
         const char* scan = reinterpret_cast<const char*>(
             &block.scans[static_cast<size_t>(ahead)]);
-        __builtin_prefetch(scan);
-        __builtin_prefetch(scan + sizeof(ScannedLine) - 1);
+        PlatPrefetch(scan);
+        PlatPrefetch(scan + sizeof(ScannedLine) - 1);
       }
     }
     // The lines before this one are taken; it is counted after it is taken.

@@ -7,12 +7,10 @@
 #include <memory>
 #include <string_view>
 #include <thread>
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
 #include <vector>
 
 #include "driver/run_settings.h"
+#include "platform/cpu.h"
 #include "platform/platform.h"
 #include "reports/format.h"
 #include "scan/log_pass.h"
@@ -129,7 +127,7 @@ void Record(const TransferRecord& record, char* lineBuffer) {
 void PrefetchCell(const TransferRecord& record) {
   if (record.stats == nullptr) return;
   int cell = TrafficCellIndex(record.category, record.row.direction);
-  if (cell >= 0) __builtin_prefetch(&record.stats->traffic[cell], 1);
+  if (cell >= 0) PlatPrefetchForWrite(&record.stats->traffic[cell]);
 }
 
 // Copies a record into a batch with stores that bypass the cache: the pass
@@ -137,25 +135,13 @@ void PrefetchCell(const TransferRecord& record) {
 // memory. Ordinary stores would first fetch each line of the batch from the
 // recorder's cache, where it was read last.
 void StreamRecord(TransferRecord* to, const TransferRecord& from) {
-#ifdef __SSE2__
   static_assert(sizeof(TransferRecord) % 16 == 0 &&
                 alignof(TransferRecord) >= 16);
-  const auto* in = reinterpret_cast<const __m128i*>(&from);
-  auto* out = reinterpret_cast<__m128i*>(to);
-  for (size_t i = 0; i < sizeof(TransferRecord) / 16; ++i) {
-    _mm_stream_si128(out + i, _mm_loadu_si128(in + i));
-  }
-#else
-  *to = from;
-#endif
+  PlatStreamCopy(to, &from, sizeof(TransferRecord));
 }
 
 // Makes the streamed stores visible before the batch is handed over.
-void FinishStreaming() {
-#ifdef __SSE2__
-  _mm_sfence();
-#endif
-}
+void FinishStreaming() { PlatStreamFence(); }
 
 // A batch of records, filled by the pass and read by the recorder. Each
 // has a cache line of its own, so that the count of the one being filled

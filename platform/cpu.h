@@ -1,0 +1,61 @@
+// What the processor and the compiler give beyond the language: byte order,
+// cache hints and stores that bypass the cache. Inline, for the pass's
+// inner loops; each falls back to plain code where the processor has none.
+#ifndef KORVATH_PLATFORM_CPU_H_
+#define KORVATH_PLATFORM_CPU_H_
+
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
+// The eight bytes at data as a number whose highest byte is the first.
+inline uint64_t PlatLoadBigEndian64(const char* data) {
+  uint64_t value;
+  std::memcpy(&value, data, sizeof value);
+  if constexpr (std::endian::native == std::endian::little) {
+    value = __builtin_bswap64(value);
+  }
+  return value;
+}
+
+// Stores value at data, its highest byte first.
+inline void PlatStoreBigEndian64(char* data, uint64_t value) {
+  if constexpr (std::endian::native == std::endian::little) {
+    value = __builtin_bswap64(value);
+  }
+  std::memcpy(data, &value, sizeof value);
+}
+
+// Asks for the cache line of address to be read soon.
+inline void PlatPrefetch(const void* address) { __builtin_prefetch(address); }
+// Asks for the cache line of address to be written soon.
+inline void PlatPrefetchForWrite(const void* address) {
+  __builtin_prefetch(address, 1);
+}
+
+// Copies size bytes (a multiple of 16; to aligned to 16) with stores that
+// bypass the cache where the processor has them; PlatStreamFence makes them
+// visible to other threads.
+inline void PlatStreamCopy(void* to, const void* from, size_t size) {
+#ifdef __SSE2__
+  const auto* in = static_cast<const __m128i*>(from);
+  auto* out = static_cast<__m128i*>(to);
+  for (size_t i = 0; i < size / 16; ++i) {
+    _mm_stream_si128(out + i, _mm_loadu_si128(in + i));
+  }
+#else
+  std::memcpy(to, from, size);
+#endif
+}
+inline void PlatStreamFence() {
+#ifdef __SSE2__
+  _mm_sfence();
+#endif
+}
+
+#endif  // KORVATH_PLATFORM_CPU_H_

@@ -1,0 +1,79 @@
+// The calls of the operating system under the platform's portable code. One
+// file for each OS implements them (os_posix.cc, os_win32.cc); CMake builds
+// the one of the target. Only platform/ includes this header.
+#ifndef KORVATH_PLATFORM_OS_H_
+#define KORVATH_PLATFORM_OS_H_
+
+#include <cstddef>
+#include <cstdint>
+
+// An open file of the OS: a descriptor, or a handle kept as a number.
+using OsFile = intptr_t;
+constexpr OsFile kNoOsFile = -1;
+
+// How a file is opened. Every mode refuses a directory.
+enum class OsOpenMode {
+  kCreate,      // created or emptied, for writing
+  kCreateNew,   // created for writing; fails on any existing entry of the
+                // name, and never follows a link
+  kAppend,      // an existing file, written at its end; refuses a link
+  kUpdate,      // an existing file, read and written from its start, not
+                // emptied; refuses a link
+  kRead,        // for reading
+  kReadShared,  // for reading, while other processes may read, write and
+                // delete it
+};
+
+enum class OsOpenStatus {
+  kOpened,
+  kExists,  // kCreateNew found an entry of that name
+  kFailed,
+};
+
+struct OsOpened {
+  OsOpenStatus status = OsOpenStatus::kFailed;
+  OsFile file = kNoOsFile;
+  bool regular = false;  // a regular file, not a device or a pipe
+};
+
+// Opens path; file is kNoOsFile unless status is kOpened.
+OsOpened OsOpen(const char* path, OsOpenMode mode);
+// Closes the file. False when the close reported an error.
+bool OsClose(OsFile file);
+
+// Reads up to size bytes at the current position: the number read, 0 at
+// the end of the file, -1 on an error.
+int64_t OsRead(OsFile file, void* buffer, size_t size);
+// Writes all the bytes at the current position. False on an error.
+bool OsWrite(OsFile file, const void* data, size_t size);
+// Starts the writing out to the disk of size bytes at offset, without
+// waiting for it. Advice only: it may do nothing.
+void OsWriteBehind(OsFile file, int64_t offset, int64_t size);
+// Moves to offset bytes from the start. False on failure.
+bool OsSeek(OsFile file, int64_t offset);
+// Moves to the end of the file. False on failure.
+bool OsSeekEnd(OsFile file);
+// The length of the file in bytes, or -1.
+int64_t OsLength(OsFile file);
+
+// Whether a directory entry of that name exists (a link is not followed).
+bool OsExists(const char* path);
+// Deletes a file. False on failure.
+bool OsDelete(const char* path);
+// Renames from over to, replacing an existing to. False on failure, with
+// both files as they were.
+bool OsRename(const char* from, const char* to);
+
+// A number that differs between processes running at once, for temporary
+// names.
+uint32_t OsProcessNumber();
+// Monotonic milliseconds.
+int64_t OsMilliseconds();
+
+// Writes the bytes to standard output; each "\n" becomes the platform's
+// line end. False on an error.
+bool OsConsoleWrite(const char* data, size_t size);
+// Whether standard output is a terminal.
+bool OsConsoleIsTerminal();
+
+#endif  // KORVATH_PLATFORM_OS_H_

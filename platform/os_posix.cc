@@ -1,0 +1,129 @@
+// The calls of the operating system on POSIX systems: descriptors, the
+// clock and standard output.
+#include "platform/os.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+
+namespace {
+
+int FlagsOf(OsOpenMode mode) {
+  switch (mode) {
+    case OsOpenMode::kCreate:
+      return O_WRONLY | O_CREAT | O_TRUNC;
+    case OsOpenMode::kCreateNew:
+      return O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW;
+    case OsOpenMode::kAppend:
+      return O_WRONLY | O_APPEND | O_NOFOLLOW;
+    case OsOpenMode::kUpdate:
+      return O_RDWR | O_NOFOLLOW;
+    case OsOpenMode::kRead:
+    case OsOpenMode::kReadShared:  // POSIX has no share modes
+      break;
+  }
+  return O_RDONLY;
+}
+
+}  // namespace
+
+OsOpened OsOpen(const char* path, OsOpenMode mode) {
+  OsOpened opened;
+  int fd;
+  do {
+    fd = ::open(path, FlagsOf(mode) | O_CLOEXEC, 0644);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) {
+    if (errno == EEXIST) opened.status = OsOpenStatus::kExists;
+    return opened;
+  }
+  struct stat info;
+  // A directory opens read-only on POSIX; as a file it is no file.
+  if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
+    ::close(fd);
+    return opened;
+  }
+  opened.status = OsOpenStatus::kOpened;
+  opened.file = fd;
+  opened.regular = S_ISREG(info.st_mode);
+  return opened;
+}
+
+bool OsClose(OsFile file) { return ::close(static_cast<int>(file)) == 0; }
+
+int64_t OsRead(OsFile file, void* buffer, size_t size) {
+  for (;;) {
+    ssize_t n = ::read(static_cast<int>(file), buffer, size);
+    if (n >= 0 || errno != EINTR) return n;
+  }
+}
+
+bool OsWrite(OsFile file, const void* data, size_t size) {
+  const char* at = static_cast<const char*>(data);
+  while (size > 0) {
+    ssize_t n = ::write(static_cast<int>(file), at, size);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    at += n;
+    size -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
+void OsWriteBehind(OsFile file, int64_t offset, int64_t size) {
+#ifdef SYNC_FILE_RANGE_WRITE
+  ::sync_file_range(static_cast<int>(file), offset, size,
+                    SYNC_FILE_RANGE_WRITE);
+#else
+  (void)file;
+  (void)offset;
+  (void)size;
+#endif
+}
+
+bool OsSeek(OsFile file, int64_t offset) {
+  return offset >= 0 &&
+         ::lseek(static_cast<int>(file), offset, SEEK_SET) == offset;
+}
+
+bool OsSeekEnd(OsFile file) {
+  return ::lseek(static_cast<int>(file), 0, SEEK_END) >= 0;
+}
+
+int64_t OsLength(OsFile file) {
+  struct stat info;
+  if (::fstat(static_cast<int>(file), &info) != 0) return -1;
+  return info.st_size;
+}
+
+bool OsExists(const char* path) {
+  struct stat info;
+  return ::lstat(path, &info) == 0;
+}
+
+bool OsDelete(const char* path) { return ::unlink(path) == 0; }
+
+bool OsRename(const char* from, const char* to) {
+  return ::rename(from, to) == 0;
+}
+
+uint32_t OsProcessNumber() { return static_cast<uint32_t>(::getpid()); }
+
+int64_t OsMilliseconds() {
+  struct timespec now;
+  ::clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+// The line end of POSIX is "\n": the bytes go out as they are.
+bool OsConsoleWrite(const char* data, size_t size) {
+  return OsWrite(STDOUT_FILENO, data, size);
+}
+
+bool OsConsoleIsTerminal() { return ::isatty(STDOUT_FILENO) == 1; }

@@ -1,0 +1,192 @@
+// The platform's streams: opening and closing, and DOS text written through
+// a buffer of our own, so that the line-end translation is the same on
+// every OS.
+#include "platform/text_file.h"
+
+#include <cstring>
+
+namespace {
+
+// A report that is written anew is handed to the disk in steps of this
+// many bytes (see WriteAt).
+constexpr int64_t kWriteBehindStep = 4 << 20;
+// A report written anew that reaches this size gets a writer thread of its
+// own (report_writer.cc).
+constexpr int64_t kReportWriterFrom = 4 << 20;
+
+// Starts the writing out of the bytes flushed so far, once there are enough
+// of them, without waiting for it. A file system that is told nothing keeps
+// a report that replaces an old one in memory until its close and then
+// writes it all there (ext4 does so for a file emptied on opening): the
+// close of a files list of hundreds of megabytes would take a noticeable
+// time.
+void StartWriteBehind(PlatFile* file) {
+  if (!file->writeBehind ||
+      file->position - file->behindFrom < kWriteBehindStep) {
+    return;
+  }
+  OsWriteBehind(file->os, file->behindFrom,
+                file->position - file->behindFrom);
+  file->behindFrom = file->position;
+}
+
+bool Flush(PlatFile* file) {
+  if (file->kind != FileKind::kTextWrite || file->end == 0) return true;
+  if (file->writer != nullptr) {
+    HandOverBuffer(file);
+    return !file->failed;
+  }
+  if (!WriteAt(file, file->buffer.data(), file->end)) file->failed = true;
+  file->end = 0;
+  if (file->writeBehind && file->position >= kReportWriterFrom) {
+    StartReportWriter(file);
+  }
+  return !file->failed;
+}
+
+void Append(PlatFile* file, const char* data, size_t size) {
+  if (file->end + size > kWriteBufferSize) Flush(file);
+  if (size >= kWriteBufferSize) {
+    StopReportWriter(file);
+    if (!WriteAt(file, data, size)) file->failed = true;
+    return;
+  }
+  std::memcpy(file->buffer.data() + file->end, data, size);
+  file->end += size;
+}
+
+}  // namespace
+
+PlatFile* OpenStream(const char* path, OsOpenMode mode, FileKind kind,
+                     OsOpened* opened) {
+  OsOpened own;
+  if (opened == nullptr) opened = &own;
+  if (InjectedFailure()) {
+    *opened = OsOpened();
+    return nullptr;
+  }
+  *opened = OsOpen(path, mode);
+  if (opened->status != OsOpenStatus::kOpened) return nullptr;
+  PlatFile* file = new PlatFile;
+  file->os = opened->file;
+  file->kind = kind;
+  if (kind == FileKind::kTextWrite) file->buffer.resize(kWriteBufferSize);
+  // A text file that is read gets its buffer at its first read: the log
+  // pass reads the log in blocks of its own.
+  return file;
+}
+
+bool WriteAt(PlatFile* file, const char* data, size_t size) {
+  bool ok = OsWrite(file->os, data, size);
+  file->position += static_cast<int64_t>(size);
+  StartWriteBehind(file);
+  return ok;
+}
+
+PlatFile* PlatCreateText(const char* path) {
+  OsOpened opened;
+  PlatFile* file =
+      OpenStream(path, OsOpenMode::kCreate, FileKind::kTextWrite, &opened);
+  if (file != nullptr) file->writeBehind = opened.regular;
+  return file;
+}
+
+PlatFile* PlatCreateTextExclusive(const char* path) {
+  return OpenStream(path, OsOpenMode::kCreateNew, FileKind::kTextWrite);
+}
+
+PlatFile* PlatAppendText(const char* path) {
+  return OpenStream(path, OsOpenMode::kAppend, FileKind::kTextWrite);
+}
+
+PlatFile* PlatOpenTextUpdate(const char* path) {
+  return OpenStream(path, OsOpenMode::kUpdate, FileKind::kTextWrite);
+}
+
+PlatFile* PlatOpenTextRead(const char* path) {
+  return OpenStream(path, OsOpenMode::kRead, FileKind::kTextRead);
+}
+
+PlatFile* PlatOpenShared(const char* path) {
+  return OpenStream(path, OsOpenMode::kReadShared, FileKind::kTextRead);
+}
+
+PlatFile* PlatOpenRaw(const char* path) {
+  return OpenStream(path, OsOpenMode::kRead, FileKind::kRaw);
+}
+
+bool PlatClose(PlatFile* file) {
+  if (file == nullptr) return true;
+  Flush(file);
+  StopReportWriter(file);
+  bool ok = !file->failed;
+  if (!OsClose(file->os)) ok = false;
+  delete file;
+  return ok;
+}
+
+void PlatWrite(PlatFile* file, std::string_view text) {
+  while (!text.empty()) {
+    size_t lineEnd = text.find('\n');
+    if (lineEnd == std::string_view::npos) {
+      Append(file, text.data(), text.size());
+      return;
+    }
+    Append(file, text.data(), lineEnd);
+    Append(file, "\r\n", 2);
+    text.remove_prefix(lineEnd + 1);
+  }
+}
+
+void PlatWriteLine(PlatFile* file, std::string_view text) {
+  size_t body = text.size() - 1;
+  if (text.empty() || text[body] != '\n' ||
+      std::memchr(text.data(), '\n', body) != nullptr) {
+    PlatWrite(file, text);
+    return;
+  }
+  if (file->end + body + 2 > kWriteBufferSize) {
+    Append(file, text.data(), body);
+    Append(file, "\r\n", 2);
+    return;
+  }
+  char* at = file->buffer.data() + file->end;
+  std::memcpy(at, text.data(), body);
+  at[body] = '\r';
+  at[body + 1] = '\n';
+  file->end += body + 2;
+}
+
+char* PlatLineRoom(PlatFile* file, size_t size) {
+  if (size + 2 > kWriteBufferSize) return nullptr;
+  if (file->end + size + 2 > kWriteBufferSize) Flush(file);
+  return file->buffer.data() + file->end;
+}
+
+void PlatEndLineInRoom(PlatFile* file, size_t size) {
+  char* at = file->buffer.data() + file->end + size;
+  at[0] = '\r';
+  at[1] = '\n';
+  file->end += size + 2;
+}
+
+void PlatWriteRaw(PlatFile* file, const void* data, size_t size) {
+  Append(file, static_cast<const char*>(data), size);
+}
+
+bool PlatRewind(PlatFile* file) {
+  Flush(file);
+  StopReportWriter(file);
+  if (file->failed || !OsSeek(file->os, 0)) return false;
+  file->position = 0;
+  file->behindFrom = 0;
+  return true;
+}
+
+bool PlatSeekEnd(PlatFile* file) {
+  Flush(file);
+  StopReportWriter(file);
+  // Only a file written from its start is written behind.
+  file->writeBehind = false;
+  return !file->failed && OsSeekEnd(file->os);
+}

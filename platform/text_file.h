@@ -1,0 +1,67 @@
+// The open file of the platform's streams, shared by the portable files of
+// platform/ (text_file.cc, text_read.cc, report_writer.cc). Only platform/
+// includes this header.
+#ifndef KORVATH_PLATFORM_TEXT_FILE_H_
+#define KORVATH_PLATFORM_TEXT_FILE_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/os.h"
+#include "platform/platform.h"
+
+constexpr size_t kWriteBufferSize = 64 * 1024;
+constexpr size_t kNoNul = static_cast<size_t>(-1);
+
+enum class FileKind { kTextWrite, kTextRead, kRaw };
+
+struct ReportWriter;
+
+struct PlatFile {
+  OsFile os = kNoOsFile;
+  FileKind kind = FileKind::kRaw;
+  bool failed = false;             // a write failed; reported by PlatClose
+  std::vector<char> buffer;        // pending output, or read-ahead
+  size_t begin = 0;                // read: first unread byte in buffer
+  size_t end = 0;                  // end of valid (read) or pending (write)
+                                   // bytes in buffer
+  size_t nulAt = kNoNul;           // read: first NUL in begin..end, if any
+  bool dataEnded = false;          // read: end of file, error or Ctrl-Z seen
+  // write: a regular file written from its start, whose written bytes are
+  // handed to the disk as they come (see WriteAt).
+  bool writeBehind = false;
+  int64_t position = 0;            // write: offset of the next flushed byte
+  int64_t behindFrom = 0;          // write: first byte not yet handed over
+  // write: the thread that writes the buffers, once the file is large;
+  // position and behindFrom are then its own while it runs.
+  std::unique_ptr<ReportWriter> writer;
+  // Where the writer is whole (report_writer.cc).
+  PlatFile();
+  ~PlatFile();
+};
+
+// Opens a stream of that kind (text_file.cc); null on failure, which
+// *opened, when given, tells apart. Counts as an operation of
+// PlatFailNthOperation.
+PlatFile* OpenStream(const char* path, OsOpenMode mode, FileKind kind,
+                     OsOpened* opened = nullptr);
+// Writes bytes at the file's position and starts their writing out
+// (text_file.cc). False on an error.
+bool WriteAt(PlatFile* file, const char* data, size_t size);
+
+// The report writer (report_writer.cc): a thread that writes the buffers of
+// a large report. Start leaves file->writer null when no thread or memory
+// is there; the stream then goes on writing itself.
+void StartReportWriter(PlatFile* file);
+// Hands the stream's buffer to the writer, taking a free one in its place.
+void HandOverBuffer(PlatFile* file);
+// Lets the writer write every buffer and end; nothing when there is none.
+void StopReportWriter(PlatFile* file);
+
+// True when the test switch of PlatFailNthOperation says that this
+// operation fails (fail_switch.cc).
+bool InjectedFailure();
+
+#endif  // KORVATH_PLATFORM_TEXT_FILE_H_
