@@ -1,7 +1,7 @@
 // The banner, the usage text and the order of the whole run.
 #include "driver/run.h"
 
-#include "driver/run_settings.h"
+#include "driver/command_line.h"
 #include "platform/platform.h"
 #include "reports/personal_files.h"
 #include "reports/summary.h"
@@ -57,23 +57,23 @@ int RunSteps(int argc, char** argv) {
     PrintUsage();
     return kExitNothingToDo;
   }
-  ReadCommandLine(argc, argv);
-  if (InputPath.empty() ||
-      (FilesListPath.empty() && SummaryPath.empty() && InfoPath.empty() &&
-       AddressListPath.empty())) {
+  ReadCommandLine(argc, argv, &Settings);
+  if (Settings.inputPath.empty() ||
+      (Settings.filesListPath.empty() && Settings.summaryPath.empty() &&
+       Settings.infoPath.empty() && Settings.addressListPath.empty())) {
     return kExitNothingToDo;
   }
   int status = kExitOk;
-  if (OpenStreams()) {
-    if (!LanguagePath.empty()) LoadLanguageFile();
-    if (!AddressListPath.empty()) LoadPersonalList();
+  if (OpenStreams(&Settings)) {
+    if (!Settings.languagePath.empty()) LoadLanguageFile();
+    if (!Settings.addressListPath.empty()) LoadPersonalList();
     ScanLog();
     if (StatisticsWanted()) WriteSummaryReports();
     PlatConsoleWrite("\nAll done!\n");
   } else {
     status = kExitCantOpen;
   }
-  CloseStreams();
+  CloseStreams(&Settings);
   ReleaseAddrStats();
   if (PersonalList != nullptr) FinishPersonalFiles();
   return status;

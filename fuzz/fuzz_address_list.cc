@@ -7,7 +7,7 @@
 #include <string>
 
 #include "driver/run.h"
-#include "driver/run_settings.h"
+#include "settings/run_settings.h"
 #include "fuzz/fuzz_targets.h"
 #include "platform/platform.h"
 #include "stats/personal_list.h"
@@ -37,7 +37,7 @@ bool InList(const PersonalEntry* wanted) {
 int FuzzAddressList(const uint8_t* data, size_t size) {
   WriteFile("fuzz.lst", std::string(reinterpret_cast<const char*>(data), size));
   ResetRunState();
-  AddressListPath = "fuzz.lst";
+  Settings.addressListPath = "fuzz.lst";
   std::string console;
   PlatConsoleCapture(&console);
   LoadPersonalList();

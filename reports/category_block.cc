@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "driver/run_settings.h"
+#include "settings/run_settings.h"
 #include "platform/platform.h"
 #include "reports/format.h"
 #include "reports/personal_files.h"
@@ -105,7 +105,7 @@ void FormatRow(const char* label, const char* in, const char* out,
 
 // Writes one block line to every stream of the block.
 void EmitText(PlatFile* personal, const char* text) {
-  if (SummaryStream != nullptr) PlatWrite(SummaryStream, text);
+  if (Settings.summaryStream != nullptr) PlatWrite(Settings.summaryStream, text);
   if (personal != nullptr) PlatWrite(personal, text);
 }
 

@@ -17,7 +17,7 @@ struct ClockParts {
 ClockParts SplitSeconds(int64_t total);
 
 // Writes the block of record with base seconds as the percentage base, to
-// SummaryStream when open, and when personalCopy holds also to the stream
+// Settings.summaryStream when open, and when personalCopy holds also to the stream
 // OpenPersonalBlock gives for the record's address (closed after the block's
 // last line).
 void WriteCategoryBlock(const AddrStats& record, int64_t base,

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "driver/run.h"
-#include "driver/run_settings.h"
+#include "settings/run_settings.h"
 #include "platform/platform.h"
 #include "stats/addr_stats.h"
 #include "stats/personal_list.h"
@@ -37,10 +37,10 @@ class CategoryBlockTest : public ::testing::Test {
 
   // The block of record as the traffic summary gets it, bytes on disk.
   std::string Block(const AddrStats& record, int64_t base) {
-    SummaryStream = PlatCreateText("summary.txt");
+    Settings.summaryStream = PlatCreateText("summary.txt");
     WriteCategoryBlock(record, base, /*personalCopy=*/false);
-    PlatClose(SummaryStream);
-    SummaryStream = nullptr;
+    PlatClose(Settings.summaryStream);
+    Settings.summaryStream = nullptr;
     return ReadFile("summary.txt");
   }
 
@@ -155,7 +155,7 @@ TEST_F(CategoryBlockTest, OnlineTimePercentageAndEffectiveCps) {
 // traffic summary, and is closed (so complete on disk) after the block.
 TEST_F(CategoryBlockTest, PersonalCopyWithoutSummary) {
   WriteFile("list.txt", "1:234/56 p.txt N\r\n");
-  AddressListPath = "list.txt";
+  Settings.addressListPath = "list.txt";
   std::string console;
   PlatConsoleCapture(&console);
   LoadPersonalList();

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/run_settings.h"
+#include "settings/run_settings.h"
 #include "platform/platform.h"
 #include "reports/format.h"
 #include "scan/log_pass.h"

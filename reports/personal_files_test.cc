@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/run_settings.h"
+#include "settings/run_settings.h"
 #include "platform/platform.h"
 #include "scan/log_pass.h"
 #include "stats/personal_list.h"

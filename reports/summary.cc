@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "driver/run_settings.h"
+#include "settings/run_settings.h"
 #include "platform/platform.h"
 #include "reports/category_block.h"
 #include "reports/format.h"
@@ -88,18 +88,18 @@ void WriteSummaryReports() {
   int64_t workSeconds = ReportPeriod.endSeconds - ReportPeriod.startSeconds;
   ClockParts workTime = SplitSeconds(workSeconds);
 
-  if (SummaryStream != nullptr) {
-    WritePeriodHeader(SummaryStream, "Traffic Summary", workTime);
-    PlatWrite(SummaryStream, kEqualsLine);
+  if (Settings.summaryStream != nullptr) {
+    WritePeriodHeader(Settings.summaryStream, "Traffic Summary", workTime);
+    PlatWrite(Settings.summaryStream, kEqualsLine);
   }
-  if (InfoStream != nullptr) {
-    WritePeriodHeader(InfoStream, "Short Traffic Info", workTime);
-    PlatWrite(InfoStream,
+  if (Settings.infoStream != nullptr) {
+    WritePeriodHeader(Settings.infoStream, "Short Traffic Info", workTime);
+    PlatWrite(Settings.infoStream,
               "                Sessions   Netmail      Arcmail        Files"
               "        Total\n"
               "       Address  All/Fail    In/Out       In/Out       In/Out"
               "       In/Out\n");
-    PlatWrite(InfoStream, kInfoRule);
+    PlatWrite(Settings.infoStream, kInfoRule);
   }
 
   // A cursor of our own: CurrentStats stays where the log pass left it.
@@ -108,45 +108,45 @@ void WriteSummaryReports() {
     // "\b" x 20 and "% 20s": the space flag means nothing for %s.
     PlatConsolePrintf("\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b%20s",
                       record->address);
-    if (SummaryStream != nullptr || PersonalList != nullptr) {
-      if (SummaryStream != nullptr) {
+    if (Settings.summaryStream != nullptr || PersonalList != nullptr) {
+      if (Settings.summaryStream != nullptr) {
         std::snprintf(ReportLine, kLineBufferSize, "Address: %20s\n",
                       record->address);
-        PlatWrite(SummaryStream, ReportLine);
+        PlatWrite(Settings.summaryStream, ReportLine);
       }
       WriteCategoryBlock(*record, TotalOnlineTime, /*personalCopy=*/true);
     }
-    if (InfoStream != nullptr) {
+    if (Settings.infoStream != nullptr) {
       std::snprintf(ReportLine, kLineBufferSize, "%14s  ", record->address);
-      PlatWrite(InfoStream, ReportLine);
+      PlatWrite(Settings.infoStream, ReportLine);
       WriteShortInfoRow(*record);
     }
     AddRecordInto(&overall, *record);
   }
 
-  if (SummaryStream != nullptr) {
+  if (Settings.summaryStream != nullptr) {
     // The last address block ends with the same line: two stand together.
-    PlatWrite(SummaryStream, kEqualsLine);
-    PlatWrite(SummaryStream, "Summary traffic\n");
+    PlatWrite(Settings.summaryStream, kEqualsLine);
+    PlatWrite(Settings.summaryStream, "Summary traffic\n");
     // The overall block shows the run's on-line time against the work time.
     // It never goes into a personal file: its empty address would match a
     // listed address that reads as 0:0/0.0.
     overall.onlineSeconds = TotalOnlineTime;
     WriteCategoryBlock(overall, workSeconds, /*personalCopy=*/false);
-    WriteTrailer(SummaryStream);
+    WriteTrailer(Settings.summaryStream);
   }
-  if (InfoStream != nullptr) {
-    PlatWrite(InfoStream, kInfoRule);
-    PlatWrite(InfoStream, "        Total:  ");
+  if (Settings.infoStream != nullptr) {
+    PlatWrite(Settings.infoStream, kInfoRule);
+    PlatWrite(Settings.infoStream, "        Total:  ");
     WriteShortInfoRow(overall);
-    PlatWrite(InfoStream, kInfoRule);
-    WriteTrailer(InfoStream);
+    PlatWrite(Settings.infoStream, kInfoRule);
+    WriteTrailer(Settings.infoStream);
   }
   PlatConsoleWrite("\nProcessed.\n");
 }
 
 void WriteShortInfoRow(const AddrStats& record) {
-  if (InfoStream == nullptr) return;
+  if (Settings.infoStream == nullptr) return;
   // Cells are stored N in, N out, A in, A out, ...
   int64_t inbound = 0;
   int64_t outbound = 0;
@@ -172,5 +172,5 @@ void WriteShortInfoRow(const AddrStats& record) {
                 size(otherIn, record.traffic[2 * kOtherFiles].bytes),
                 size(otherOut, record.traffic[2 * kOtherFiles + 1].bytes),
                 size(totalIn, inbound), size(totalOut, outbound));
-  PlatWrite(InfoStream, ReportLine);
+  PlatWrite(Settings.infoStream, ReportLine);
 }

@@ -8,7 +8,7 @@ struct AddrStats;
 // The walk with its console progress, headers, rows, blocks and overall
 // sections. Nothing at all when there is no address record.
 void WriteSummaryReports();
-// One short-info row of record to InfoStream.
+// One short-info row of record to Settings.infoStream.
 void WriteShortInfoRow(const AddrStats& record);
 
 #endif  // KORVATH_REPORTS_SUMMARY_H_

@@ -9,8 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "driver/command_line.h"
 #include "driver/run.h"
-#include "driver/run_settings.h"
+#include "settings/run_settings.h"
 #include "platform/platform.h"
 #include "scan/dispatcher.h"
 #include "scan/log_pass.h"
@@ -28,7 +29,7 @@ class SummaryTest : public ::testing::Test {
     SetPeriod(0, 45015);
   }
   void TearDown() override {
-    CloseStreams();
+    CloseStreams(&Settings);
     ResetRunState();
   }
 
@@ -61,7 +62,7 @@ class SummaryTest : public ::testing::Test {
     PlatConsoleCapture(&console);
     WriteSummaryReports();
     PlatConsoleCapture(nullptr);
-    CloseStreams();
+    CloseStreams(&Settings);
     return console;
   }
 
@@ -71,7 +72,7 @@ class SummaryTest : public ::testing::Test {
 TEST_F(SummaryTest, ShortInfoOfWorkedExample) {
   AddWorkedRecords();
   AddrStats* finger = CurrentStats;
-  InfoStream = PlatCreateText("info.txt");
+  Settings.infoStream = PlatCreateText("info.txt");
   std::string console = Walk();
   EXPECT_EQ(ReadFile("info.txt"), DosText(WorkedInfo()));
   EXPECT_EQ(console, WorkedWalkConsole());
@@ -83,15 +84,15 @@ TEST_F(SummaryTest, ShortInfoOfWorkedExample) {
 
 TEST_F(SummaryTest, TrafficSummaryOfWorkedExample) {
   AddWorkedRecords();
-  SummaryStream = PlatCreateText("summary.txt");
+  Settings.summaryStream = PlatCreateText("summary.txt");
   Walk();
   EXPECT_EQ(ReadFile("summary.txt"), DosText(WorkedSummary()));
 }
 
 TEST_F(SummaryTest, RecordWithoutTraffic) {
   Record("3:1/1");
-  SummaryStream = PlatCreateText("summary.txt");
-  InfoStream = PlatCreateText("info.txt");
+  Settings.summaryStream = PlatCreateText("summary.txt");
+  Settings.infoStream = PlatCreateText("info.txt");
   Walk();
   const std::string hyphens(70, '-');
   EXPECT_NE(ReadFile("summary.txt")
@@ -127,8 +128,8 @@ TEST_F(SummaryTest, WorkTimeAndOverallPercentage) {
     SetPeriod(c.start, c.end);
     Record("1:1/1");
     TotalOnlineTime = 1560;
-    SummaryStream = PlatCreateText("summary.txt");
-    InfoStream = PlatCreateText("info.txt");
+    Settings.summaryStream = PlatCreateText("summary.txt");
+    Settings.infoStream = PlatCreateText("info.txt");
     Walk();
     std::string workLine =
         "\r\nTotal Work Time: " + std::string(c.workTime) + "\r\n\r\n";
@@ -145,8 +146,8 @@ TEST_F(SummaryTest, WorkTimeAndOverallPercentage) {
 }
 
 TEST_F(SummaryTest, EmptyListWritesNothing) {
-  SummaryStream = PlatCreateText("summary.txt");
-  InfoStream = PlatCreateText("info.txt");
+  Settings.summaryStream = PlatCreateText("summary.txt");
+  Settings.infoStream = PlatCreateText("info.txt");
   EXPECT_EQ(Walk(), "");
   EXPECT_EQ(ReadFile("summary.txt"), "");
   EXPECT_EQ(ReadFile("info.txt"), "");
@@ -157,13 +158,13 @@ TEST_F(SummaryTest, EmptyListWritesNothing) {
 // block.
 TEST_F(SummaryTest, OverallBlockStaysOutOfPersonalFiles) {
   WriteFile("list.txt", "1:234/56 p.txt NATRF\r\n0:0/0 zero.txt NATRF\r\n");
-  AddressListPath = "list.txt";
+  Settings.addressListPath = "list.txt";
   std::string loading;
   PlatConsoleCapture(&loading);
   LoadPersonalList();
   PlatConsoleCapture(nullptr);
   AddWorkedRecords();
-  SummaryStream = PlatCreateText("summary.txt");
+  Settings.summaryStream = PlatCreateText("summary.txt");
   Walk();
   ASSERT_NE(PersonalList, nullptr);
   ASSERT_NE(PersonalList->next, nullptr);

@@ -6,10 +6,11 @@
 #include <cstring>
 #include <optional>
 
-#include "driver/run_settings.h"
+#include "settings/run_settings.h"
 #include "scan/line_filter.h"
 #include "scan/log_pass.h"
 #include "scan/transfers.h"
+#include "stats/personal_list.h"
 #include "templates/template_scan.h"
 #include "templates/template_table.h"
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "driver/run.h"
-#include "driver/run_settings.h"
+#include "settings/run_settings.h"
 #include "platform/platform.h"
 #include "scan/log_pass.h"
 #include "stats/addr_stats.h"
@@ -174,13 +174,13 @@ TEST(DispatchLogLine, TracksSessionsAndTransfers) {
     SCOPED_TRACE(c.name);
     ScopedTempDir dir;
     ResetRunState();
-    if (c.statistics) SummaryStream = PlatCreateText("summary.txt");
+    if (c.statistics) Settings.summaryStream = PlatCreateText("summary.txt");
     for (const char* line : c.lines) {
       DispatchLogLine(line, ReportLine, "08 Mar", "12:00:00");
     }
     EXPECT_EQ(Describe(), c.expected);
-    PlatClose(SummaryStream);
-    SummaryStream = nullptr;
+    PlatClose(Settings.summaryStream);
+    Settings.summaryStream = nullptr;
     ReleaseAddrStats();
   }
 }

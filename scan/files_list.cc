@@ -9,7 +9,7 @@
 #include <cstring>
 #include <limits>
 
-#include "driver/run_settings.h"
+#include "settings/run_settings.h"
 #include "platform/platform.h"
 #include "reports/format.h"
 #include "scan/log_pass.h"
@@ -42,27 +42,27 @@ int32_t AverageCps(int64_t bytes, double seconds) {
   return static_cast<int32_t>(average);
 }
 
-void WriteReportLine() { PlatWrite(FilesListStream, ReportLine); }
+void WriteReportLine() { PlatWrite(Settings.filesListStream, ReportLine); }
 
 }  // namespace
 
 void WriteFilesListHeading() {
-  PlatWrite(FilesListStream, kPlaceholder);
-  WriteFileCategoriesLine(FileTypeFilter, std::strlen(FileTypeFilter),
-                          FilesListStream);
-  PlatWrite(FilesListStream, "\n");
-  PlatWrite(FilesListStream, kColumnHeader);
-  PlatWrite(FilesListStream, kRule);
+  PlatWrite(Settings.filesListStream, kPlaceholder);
+  WriteFileCategoriesLine(Settings.fileTypeFilter, std::strlen(Settings.fileTypeFilter),
+                          Settings.filesListStream);
+  PlatWrite(Settings.filesListStream, "\n");
+  PlatWrite(Settings.filesListStream, kColumnHeader);
+  PlatWrite(Settings.filesListStream, kRule);
 }
 
 void WriteFilesListFooter() {
   const TrafficCell& in = FileTotals.inbound;
   const TrafficCell& out = FileTotals.outbound;
-  PlatWrite(FilesListStream, kRule);
+  PlatWrite(Settings.filesListStream, kRule);
 
-  PlatWrite(FilesListStream,
+  PlatWrite(Settings.filesListStream,
             "Total files in categories found:    Total      Sent  Received\n");
-  PlatWrite(FilesListStream, kTotalsRule);
+  PlatWrite(Settings.filesListStream, kTotalsRule);
   // "                                %9ld %9ld %9ld\n\n"
   std::snprintf(ReportLine, kLineBufferSize,
                 "                                %9" PRId64 " %9" PRId32
@@ -70,9 +70,9 @@ void WriteFilesListFooter() {
                 int64_t{in.files} + out.files, out.files, in.files);
   WriteReportLine();
 
-  PlatWrite(FilesListStream,
+  PlatWrite(Settings.filesListStream,
             "Total traffic in categories    :    Total      Sent  Received\n");
-  PlatWrite(FilesListStream, kTotalsRule);
+  PlatWrite(Settings.filesListStream, kTotalsRule);
   char total[kSizeTextMax];
   char sent[kSizeTextMax];
   char received[kSizeTextMax];
@@ -84,9 +84,9 @@ void WriteFilesListFooter() {
       FormatSize(received, static_cast<uint64_t>(in.bytes)));
   WriteReportLine();
 
-  PlatWrite(FilesListStream,
+  PlatWrite(Settings.filesListStream,
             "Average CPS in categories      :  Average   Sending Receiving\n");
-  PlatWrite(FilesListStream, kTotalsRule);
+  PlatWrite(Settings.filesListStream, kTotalsRule);
   // "                                %9d %9d %9d\n\n"
   std::snprintf(ReportLine, kLineBufferSize,
                 "                                %9d %9d %9d\n\n",
@@ -96,7 +96,7 @@ void WriteFilesListFooter() {
                 AverageCps(in.bytes, in.seconds));
   WriteReportLine();
 
-  PlatWrite(FilesListStream, kRule);
+  PlatWrite(Settings.filesListStream, kRule);
   // "%s. Version %s\n" and "%s\n"
   std::snprintf(ReportLine, kLineBufferSize, "%s. Version %s\n", ProgramTitle,
                 ProgramVersion);
@@ -109,7 +109,7 @@ void WriteFilesListFooter() {
 // fields are padded and cut to 6 and 8 columns, so that the line always
 // takes the 60 bytes of the placeholder and overwrites nothing else.
 void WriteFilesListPeriod() {
-  if (!PlatRewind(FilesListStream)) return;
+  if (!PlatRewind(Settings.filesListStream)) return;
   std::snprintf(ReportLine, kLineBufferSize,
                 "File Traffic from %-6.6s - %-8.8s to %-6.6s - %-8.8s\n\n",
                 ReportPeriod.startDate, ReportPeriod.startTime,

@@ -3,8 +3,8 @@
 #ifndef KORVATH_SCAN_FILES_LIST_H_
 #define KORVATH_SCAN_FILES_LIST_H_
 
-// Each writes to FilesListStream; callers check that it is open and that
-// FileTypeFilter is not empty.
+// Each writes to Settings.filesListStream; callers check that it is open and that
+// Settings.fileTypeFilter is not empty.
 void WriteFilesListHeading();
 void WriteFilesListFooter();
 void WriteFilesListPeriod();

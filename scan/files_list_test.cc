@@ -7,7 +7,7 @@
 #include <string>
 
 #include "driver/run.h"
-#include "driver/run_settings.h"
+#include "settings/run_settings.h"
 #include "platform/platform.h"
 #include "scan/log_pass.h"
 #include "tests/test_util.h"
@@ -17,12 +17,12 @@ namespace {
 TEST(WriteFilesListFooter, PrintsWholeSumsAndClampedAverages) {
   ScopedTempDir dir;
   ResetRunState();
-  FilesListStream = PlatCreateText("files.txt");
+  Settings.filesListStream = PlatCreateText("files.txt");
   FileTotals.inbound = {2, 3000000000, 1.0};   // 3e9 CPS: clamped
   FileTotals.outbound = {1, 3000000000, 2.0};
   WriteFilesListFooter();
-  PlatClose(FilesListStream);
-  FilesListStream = nullptr;
+  PlatClose(Settings.filesListStream);
+  Settings.filesListStream = nullptr;
   std::string list = ReadFile("files.txt");
   // 6e9 bytes: the whole 64-bit sum, not the sum modulo 2^32 (1626M).
   EXPECT_NE(list.find("\r\n                                        3         1"

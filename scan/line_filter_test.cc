@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/run_settings.h"
+#include "settings/run_settings.h"
 #include "platform/platform.h"
 #include "templates/language_file.h"
 #include "templates/template_table.h"
@@ -230,7 +230,7 @@ TEST(LineFilter, TemplatesOfGeneratedLanguageFilesAgreeWithSubstringSearch) {
     WriteFile("t.lng", BuildLngFile(messages));
     ResetTemplateTable();
     ResetRunSettings();
-    LanguagePath = "t.lng";
+    Settings.languagePath = "t.lng";
     ASSERT_TRUE(LoadLanguageFile());
     BuildLineFilter();
     ExpectAgreement(SearchedTexts(), 300, &maker);

@@ -9,14 +9,12 @@
 #include <cstdint>
 #include <string_view>
 
+#include "base/capacities.h"
 #include "scan/line_filter.h"
 #include "stats/addr_stats.h"
 #include "stats/traffic.h"
 #include "templates/template_table.h"
 
-constexpr size_t kFileNameMax = 16;    // 15 characters and the terminator
-constexpr size_t kPathMax = 260;       // 259 characters and the terminator
-constexpr size_t kOnlineTextMax = 16;  // 15 characters and the terminator
 
 // What a line has, by the template it is scanned with.
 enum class LineShape {

@@ -8,7 +8,7 @@
 #include <limits>
 #include <string_view>
 
-#include "driver/run_settings.h"
+#include "settings/run_settings.h"
 #include "platform/cpu.h"
 #include "platform/platform.h"
 #include "reports/format.h"
@@ -23,7 +23,6 @@
 ReportPeriodRecord ReportPeriod;
 int LogPassWorkers = -1;
 FileTotalsRecord FileTotals;
-char ReportLine[kLineBufferSize];
 
 namespace {
 
@@ -37,7 +36,7 @@ constexpr const char* kMonthNames[12] = {"Jan", "Feb", "Mar", "Apr",
 constexpr int kDaysInMonth[12] = {31, 28, 31, 30, 31, 30,
                                   31, 31, 30, 31, 30, 31};
 
-// The value of currentYear until FirstDay or a date line gives one. Only a
+// The value of currentYear until Settings.firstDay or a date line gives one. Only a
 // recognised date ever uses its year, and a date is recognised only after
 // one of those two has set the year as well, so this value never shows.
 constexpr int32_t kYearNotSet = 0;
@@ -111,16 +110,16 @@ struct PassState {
   bool dateLineSeen = false;  // a date line since the last timed line
 };
 
-// FirstDay "dd/mm/yy" sets the date and year of the lines before the first
+// Settings.firstDay "dd/mm/yy" sets the date and year of the lines before the first
 // date line. One that gives no real date is ignored as if it had not been
 // given: a negative yy is no year, the day must exist in its month.
 void TakeFirstDay(PassState* pass) {
-  if (FirstDay[0] == '?') return;
+  if (Settings.firstDay[0] == '?') return;
   int32_t day = 0;
   int32_t month = 0;
   int32_t year = 0;
   const ScanField fields[] = {ScanInt(&day), ScanInt(&month), ScanInt(&year)};
-  if (ScanTemplate(FirstDay, "%d/%d/%d", fields, 3) != 3) return;
+  if (ScanTemplate(Settings.firstDay, "%d/%d/%d", fields, 3) != 3) return;
   if (month < 1 || month > 12 || year < 0) return;
   int64_t fullYear = year < 90 ? year + 2000LL : year + 1900LL;
   if (fullYear > kYearMax) return;
@@ -362,14 +361,14 @@ void ScanLog() {
   TakeFirstDay(&pass);
   PlatConsoleWrite("\nProcessing log...\n");
   PlatConsoleWrite("Line:         ");
-  bool framed = FileTypeFilter[0] != '\0' && FilesListStream != nullptr;
+  bool framed = Settings.fileTypeFilter[0] != '\0' && Settings.filesListStream != nullptr;
   if (framed) WriteFilesListHeading();
   PrepareDispatchTexts();
   BuildLineFilter();
   ProgressCounter progress;
   StartProgress(&progress);
   LogBlockReader reader;
-  reader.file = LogStream;
+  reader.file = Settings.logStream;
   size_t workers = LogPassWorkers >= 0 ? static_cast<size_t>(LogPassWorkers)
                                        : DefaultPipelineWorkers();
   StartTransferRecorder(workers > 0);

@@ -7,11 +7,9 @@
 #include <cstdint>
 #include <string_view>
 
+#include "base/capacities.h"
 #include "stats/traffic.h"
 
-constexpr size_t kDateMax = 10;        // "08 Mar" and room
-constexpr size_t kTimeMax = 12;        // "hh:mm:ss" and room
-constexpr size_t kLineBufferSize = 4096;
 
 struct ReportPeriodRecord {
   char startDate[kDateMax];    // date of the first timed line
@@ -30,8 +28,6 @@ struct FileTotalsRecord {
 };
 extern FileTotalsRecord FileTotals;
 
-// The shared buffer every report line is formatted into.
-extern char ReportLine[kLineBufferSize];
 
 // The worker threads that read and analyse the log ahead of the pass; -1
 // (the start value) lets the machine decide. The reports are the same for
@@ -41,7 +37,7 @@ extern int LogPassWorkers;
 // Initial period texts, zero totals.
 void ResetLogPass();
 
-// Reads LogStream to the end of its data.
+// Reads Settings.logStream to the end of its data.
 void ScanLog();
 
 // Whether a date line gives a real date: a one- or two-digit day at column

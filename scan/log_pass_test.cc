@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "driver/run.h"
-#include "driver/run_settings.h"
+#include "settings/run_settings.h"
 #include "platform/platform.h"
 #include "scan/log_blocks.h"
 #include "stats/addr_stats.h"
@@ -110,15 +110,15 @@ TEST(SecondsOfDateTime, CountsFromTheEpochInTheGregorianCalendar) {
 std::string ScanText(const std::string& log, const char* firstDay = nullptr) {
   ScopedTempDir dir;
   ResetRunState();
-  if (firstDay != nullptr) std::strcpy(FirstDay, firstDay);
+  if (firstDay != nullptr) std::strcpy(Settings.firstDay, firstDay);
   WriteFile("log.txt", log);
-  LogStream = PlatOpenTextRead("log.txt");
+  Settings.logStream = PlatOpenTextRead("log.txt");
   std::string console;
   PlatConsoleCapture(&console);
   ScanLog();
   PlatConsoleCapture(nullptr);
-  PlatClose(LogStream);
-  LogStream = nullptr;
+  PlatClose(Settings.logStream);
+  Settings.logStream = nullptr;
   return console;
 }
 
@@ -284,15 +284,15 @@ TEST(ScanLog, MessageDuringThePassFollowsTheCountsBeforeIt) {
     entry->fileName = "p.txt";
     PersonalList = entry;
     WriteFile("log.txt", log);
-    LogStream = PlatOpenTextRead("log.txt");
+    Settings.logStream = PlatOpenTextRead("log.txt");
     std::string console;
     PlatConsoleCapture(&console);
     PlatFailNthOperation(1);  // the temporary personal file
     ScanLog();
     PlatFailNthOperation(0);
     PlatConsoleCapture(nullptr);
-    PlatClose(LogStream);
-    LogStream = nullptr;
+    PlatClose(Settings.logStream);
+    Settings.logStream = nullptr;
     ReleasePersonalList();
     EXPECT_EQ(console, "\nProcessing log...\nLine:         " + Counter(1, 2) +
                            "Can't open _ta\n" + Counter(3, 4) +

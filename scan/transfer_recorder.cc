@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "driver/run_settings.h"
+#include "settings/run_settings.h"
 #include "platform/cpu.h"
 #include "platform/platform.h"
 #include "reports/format.h"
@@ -83,7 +83,7 @@ void WriteFilesListRow(const FileRow& row, char* lineBuffer) {
   size_t sizeLength = FormatSizeText(sizeText, static_cast<uint64_t>(row.size));
   char digits[kNumberTextMax];
   std::string_view cps = NumberText(row.cps, true, digits);
-  char* start = PlatLineRoom(FilesListStream, kRowMax);
+  char* start = PlatLineRoom(Settings.filesListStream, kRowMax);
   if (start == nullptr) start = lineBuffer;
   char* at = start;
   at = PutBufferRight<0>(at, row.date, BufferTextLength(row.date));
@@ -102,11 +102,11 @@ void WriteFilesListRow(const FileRow& row, char* lineBuffer) {
   at = PutRight(at, cps, 5);
   size_t size = static_cast<size_t>(at - start);
   if (start != lineBuffer) {
-    PlatEndLineInRoom(FilesListStream, size);
+    PlatEndLineInRoom(Settings.filesListStream, size);
     return;
   }
   *at++ = '\n';
-  PlatWriteLine(FilesListStream, std::string_view(lineBuffer, size + 1));
+  PlatWriteLine(Settings.filesListStream, std::string_view(lineBuffer, size + 1));
 }
 
 void Record(const TransferRecord& record, char* lineBuffer) {
@@ -118,7 +118,7 @@ void Record(const TransferRecord& record, char* lineBuffer) {
   AddToCell(record.row.direction == Direction::kInbound ? &FileTotals.inbound
                                                         : &FileTotals.outbound,
             record.row.size, record.row.cps);
-  if (FilesListStream != nullptr) WriteFilesListRow(record.row, lineBuffer);
+  if (Settings.filesListStream != nullptr) WriteFilesListRow(record.row, lineBuffer);
 }
 
 // Asks for the counter cell that a record adds to: the cells of a few

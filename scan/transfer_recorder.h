@@ -41,7 +41,7 @@ struct alignas(16) TransferRecord {
 };
 
 // Records the transfer: its cell of stats, and when it is listed the
-// files-list totals and, with FilesListStream open, the row. Done by the
+// files-list totals and, with Settings.filesListStream open, the row. Done by the
 // recorder thread while one runs.
 void PutTransferRecord(const TransferRecord& record);
 

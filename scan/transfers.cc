@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "driver/run_settings.h"
+#include "settings/run_settings.h"
 #include "platform/platform.h"
 #include "reports/format.h"
 #include "reports/personal_files.h"
@@ -20,7 +20,7 @@
 namespace {
 
 bool InFilter(FileCategory category) {
-  for (const char* listed = FileTypeFilter; *listed != '\0'; ++listed) {
+  for (const char* listed = Settings.fileTypeFilter; *listed != '\0'; ++listed) {
     if (*listed == category) return true;
   }
   return false;

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "driver/run.h"
-#include "driver/run_settings.h"
+#include "settings/run_settings.h"
 #include "platform/platform.h"
 #include "scan/dispatcher.h"
 #include "scan/log_pass.h"
@@ -59,19 +59,19 @@ class RecordTransferTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ResetRunState();
-    FilesListStream = PlatCreateText("files.txt");
+    Settings.filesListStream = PlatCreateText("files.txt");
   }
   void TearDown() override {
-    PlatClose(SummaryStream);
-    PlatClose(FilesListStream);
-    SummaryStream = nullptr;
-    FilesListStream = nullptr;
+    PlatClose(Settings.summaryStream);
+    PlatClose(Settings.filesListStream);
+    Settings.summaryStream = nullptr;
+    Settings.filesListStream = nullptr;
     ReleaseAddrStats();
   }
   // Closes the files list and gives its bytes.
   std::string FilesList() {
-    PlatClose(FilesListStream);
-    FilesListStream = nullptr;
+    PlatClose(Settings.filesListStream);
+    Settings.filesListStream = nullptr;
     return ReadFile("files.txt");
   }
   void Record(const char* address, Direction direction, const char* name,
@@ -100,8 +100,8 @@ TEST_F(RecordTransferTest, WritesTheFilesListRow) {
 }
 
 TEST_F(RecordTransferTest, FilterDecidesListAndTotalsOnly) {
-  SummaryStream = PlatCreateText("summary.txt");
-  std::strcpy(FileTypeFilter, "NA");
+  Settings.summaryStream = PlatCreateText("summary.txt");
+  std::strcpy(Settings.fileTypeFilter, "NA");
   FindOrInsertAddress("2:50/1");
   Record("2:50/1", Direction::kInbound, "x.tic", 100, 10);
   Record("2:50/1", Direction::kInbound, "x.pkt", 200, 10);
@@ -117,8 +117,8 @@ TEST_F(RecordTransferTest, FilterDecidesListAndTotalsOnly) {
 }
 
 TEST_F(RecordTransferTest, EmptyFilterListsAndTotalsNothing) {
-  SummaryStream = PlatCreateText("summary.txt");
-  FileTypeFilter[0] = '\0';
+  Settings.summaryStream = PlatCreateText("summary.txt");
+  Settings.fileTypeFilter[0] = '\0';
   FindOrInsertAddress("2:50/1");
   Record("2:50/1", Direction::kOutbound, "x.pkt", 200, 10);
   EXPECT_EQ(FilesList(), "");

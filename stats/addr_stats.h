@@ -7,9 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "base/capacities.h"
 #include "stats/traffic.h"
-
-constexpr size_t kAddressMax = 20;  // 19 characters and the terminator
 
 // zone:net/node.point as scanned with "%d:%d/%d.%d"; parts the scan does not
 // reach are 0.

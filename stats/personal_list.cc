@@ -6,11 +6,17 @@
 #include <new>
 #include <string_view>
 
-#include "driver/run_settings.h"
+#include "base/text.h"
+#include "settings/run_settings.h"
 #include "platform/platform.h"
 #include "templates/template_scan.h"
 
 PersonalEntry* PersonalList = nullptr;
+
+bool StatisticsWanted() {
+  return Settings.summaryStream != nullptr || Settings.infoStream != nullptr ||
+         PersonalList != nullptr;
+}
 
 namespace {
 
@@ -45,9 +51,7 @@ bool ReadEntry(std::string_view piece, PersonalEntry* entry) {
   std::memcpy(entry->address, address.data(), length);
   entry->address[length] = '\0';
   entry->key = ParseAddressKey(address.c_str());
-  for (char* c = entry->categories; *c != '\0'; ++c) {
-    if (*c >= 'a' && *c <= 'z') *c = static_cast<char>(*c - 'a' + 'A');
-  }
+  UpperCaseInPlace(entry->categories);
   return true;
 }
 
@@ -55,10 +59,10 @@ bool ReadEntry(std::string_view piece, PersonalEntry* entry) {
 
 void LoadPersonalList() {
   PlatConsoleWrite("\nLoading address list...\n");
-  PlatFile* file = PlatOpenTextRead(AddressListPath.c_str());
+  PlatFile* file = PlatOpenTextRead(Settings.addressListPath.c_str());
   if (file == nullptr) {
     // "Can't open %s\n", with the path whole.
-    PlatConsoleWrite("Can't open " + AddressListPath + "\n");
+    PlatConsoleWrite("Can't open " + Settings.addressListPath + "\n");
     return;
   }
   PersonalEntry** tail = &PersonalList;

@@ -24,7 +24,11 @@ struct PersonalEntry {
 // First entry, in file order; null without a list.
 extern PersonalEntry* PersonalList;
 
-// Reads AddressListPath into PersonalList: "\nLoading address list...\n",
+// Holds when the summary or the info stream is open or the personal list has
+// an entry; evaluated afresh at every call.
+bool StatisticsWanted();
+
+// Reads Settings.addressListPath into PersonalList: "\nLoading address list...\n",
 // one entry per line piece, "Loaded.\n"; "Can't open %s\n" when the file
 // can't be opened. Running out of memory stops the loading after
 // "Memory error!\n"; the entries read so far stay in the list.

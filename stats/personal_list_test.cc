@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/run_settings.h"
+#include "settings/run_settings.h"
 #include "platform/platform.h"
 #include "tests/test_util.h"
 
@@ -24,7 +24,7 @@ class PersonalListTest : public ::testing::Test {
   // Loads bytes as the address list; gives the console text.
   std::string Load(const std::string& bytes) {
     WriteFile("list.txt", bytes);
-    AddressListPath = "list.txt";
+    Settings.addressListPath = "list.txt";
     std::string console;
     PlatConsoleCapture(&console);
     LoadPersonalList();
@@ -88,7 +88,7 @@ TEST_F(PersonalListTest, EmptyOrMissingFileGivesEmptyList) {
   EXPECT_EQ(Load(""), "\nLoading address list...\nLoaded.\n");
   EXPECT_EQ(PersonalList, nullptr);
 
-  AddressListPath = "missing.txt";
+  Settings.addressListPath = "missing.txt";
   std::string console;
   PlatConsoleCapture(&console);
   LoadPersonalList();

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <new>
 
-#include "driver/run_settings.h"
+#include "settings/run_settings.h"
 #include "platform/platform.h"
 #include "templates/template_convert.h"
 #include "templates/template_table.h"
@@ -22,7 +22,7 @@ constexpr size_t kSlotTextMax = kTemplateTextMax - 1;
 // "Can't read language info from %s\n", the path written whole.
 void ReportUnreadable() {
   PlatConsoleWrite("Can't read language info from ");
-  PlatConsoleWrite(LanguagePath);
+  PlatConsoleWrite(Settings.languagePath);
   PlatConsoleWrite("\n");
 }
 
@@ -98,7 +98,7 @@ bool ReadMessageText(const LanguageFile& language,
 
 bool OpenLanguageFile(LanguageFile* language) {
   language->languageIndex.clear();
-  language->file = PlatOpenRaw(LanguagePath.c_str());
+  language->file = PlatOpenRaw(Settings.languagePath.c_str());
   if (language->file == nullptr) {
     ReportUnreadable();
     return false;
@@ -155,7 +155,7 @@ bool LoadLanguageFile() {
   if (!OpenLanguageFile(&language)) return false;
   // "\nProcessing %s...\n"
   PlatConsoleWrite("\nProcessing ");
-  PlatConsoleWrite(LanguagePath);
+  PlatConsoleWrite(Settings.languagePath);
   PlatConsoleWrite("...\n");
   ReadLanguageMessages(&language);
   PlatConsoleWrite("Processed.\n");

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/run_settings.h"
+#include "settings/run_settings.h"
 #include "platform/platform.h"
 #include "templates/template_table.h"
 #include "tests/lng_builder.h"
@@ -58,7 +58,7 @@ class LanguageFileTest : public testing::Test {
 
   // Loads path as the /l: file, capturing the console.
   static LoadResult Load(const std::string& path) {
-    LanguagePath = path;
+    Settings.languagePath = path;
     LoadResult result;
     PlatConsoleCapture(&result.console);
     result.loaded = LoadLanguageFile();

@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "driver/run.h"
-#include "driver/run_settings.h"
+#include "settings/run_settings.h"
 #include "tests/test_util.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/run_settings.h"
+#include "settings/run_settings.h"
 #include "tests/test_util.h"
 
 namespace {

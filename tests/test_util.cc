@@ -12,7 +12,7 @@
 #include <sstream>
 
 #include "driver/run.h"
-#include "driver/run_settings.h"
+#include "settings/run_settings.h"
 #include "platform/platform.h"
 
 ScopedTempDir::ScopedTempDir(bool enter) {

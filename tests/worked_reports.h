@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "driver/run_settings.h"
+#include "settings/run_settings.h"
 #include "stats/addr_stats.h"
 
 // The text as a report stands on disk: every "\n" as CR LF.

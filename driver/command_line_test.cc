@@ -1,5 +1,5 @@
 // Tests of the reading of the command line.
-#include "driver/run_settings.h"
+#include "driver/command_line.h"
 
 #include <gtest/gtest.h>
 
@@ -16,10 +16,10 @@ std::string Read(std::vector<std::string> args) {
   args.insert(args.begin(), "korvath");
   std::vector<char*> argv;
   for (std::string& arg : args) argv.push_back(arg.data());
-  ReadCommandLine(static_cast<int>(argv.size()), argv.data());
-  return InputPath + "|" + FilesListPath + "|" + SummaryPath + "|" +
-         LanguagePath + "|" + InfoPath + "|" + AddressListPath + "|" +
-         FileTypeFilter + "|" + FirstDay;
+  ReadCommandLine(static_cast<int>(argv.size()), argv.data(), &Settings);
+  return Settings.inputPath + "|" + Settings.filesListPath + "|" + Settings.summaryPath + "|" +
+         Settings.languagePath + "|" + Settings.infoPath + "|" + Settings.addressListPath + "|" +
+         Settings.fileTypeFilter + "|" + Settings.firstDay;
 }
 
 TEST(ReadCommandLine, ArgumentCases) {

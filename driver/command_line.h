@@ -1,0 +1,19 @@
+// The command line of a run: reading it into the settings, and opening and
+// closing the streams it names.
+#ifndef KORVATH_DRIVER_COMMAND_LINE_H_
+#define KORVATH_DRIVER_COMMAND_LINE_H_
+
+#include "settings/run_settings.h"
+
+// Reads arguments 1 .. argc-1 into settings: the first is the log path, the
+// others are options, a filter or the first day.
+void ReadCommandLine(int argc, char** argv, RunSettings* settings);
+
+// Opens the log shared and creates the report files that were asked for.
+// True when all are open; false after "Can't open %s\n" was printed.
+bool OpenStreams(RunSettings* settings);
+
+// Closes every open stream and sets it to null.
+void CloseStreams(RunSettings* settings);
+
+#endif  // KORVATH_DRIVER_COMMAND_LINE_H_
