@@ -9,6 +9,7 @@
 #include "scan/log_pass.h"
 #include "stats/addr_stats.h"
 #include "stats/personal_list.h"
+#include "stats/run_totals.h"
 #include "templates/language_file.h"
 #include "templates/template_table.h"
 
@@ -40,7 +41,7 @@ void PrintUsage() {
 void ResetRunState() {
   ResetRunSettings();
   ResetTemplateTable();
-  ResetLogPass();
+  ResetRunTotals();
   ResetDispatcher();
   ReleaseAddrStats();
   ReleasePersonalList();

@@ -11,7 +11,7 @@
 #include "platform/platform.h"
 #include "reports/format.h"
 #include "reports/personal_files.h"
-#include "scan/log_pass.h"
+#include "stats/run_totals.h"
 #include "stats/addr_stats.h"
 #include "stats/traffic.h"
 

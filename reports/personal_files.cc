@@ -11,7 +11,7 @@
 #include "settings/run_settings.h"
 #include "platform/platform.h"
 #include "reports/format.h"
-#include "scan/log_pass.h"
+#include "stats/run_totals.h"
 #include "stats/personal_list.h"
 
 namespace {

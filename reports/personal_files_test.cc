@@ -12,7 +12,7 @@
 
 #include "settings/run_settings.h"
 #include "platform/platform.h"
-#include "scan/log_pass.h"
+#include "stats/run_totals.h"
 #include "stats/personal_list.h"
 #include "tests/test_util.h"
 
@@ -46,7 +46,7 @@ class PersonalFilesTest : public ::testing::Test {
     PlatConsoleCapture(nullptr);
     PlatFailNthOperation(0);
     ReleasePersonalList();
-    ResetLogPass();
+    ResetRunTotals();
   }
 
   ScopedTempDir dir_;

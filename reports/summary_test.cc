@@ -14,7 +14,7 @@
 #include "settings/run_settings.h"
 #include "platform/platform.h"
 #include "scan/dispatcher.h"
-#include "scan/log_pass.h"
+#include "stats/run_totals.h"
 #include "stats/addr_stats.h"
 #include "stats/personal_list.h"
 #include "tests/test_util.h"

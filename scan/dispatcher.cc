@@ -6,45 +6,30 @@
 #include <cstring>
 #include <optional>
 
-#include "settings/run_settings.h"
 #include "scan/line_filter.h"
-#include "scan/log_pass.h"
+#include "scan/log_time.h"
 #include "scan/transfers.h"
 #include "stats/personal_list.h"
-#include "templates/template_scan.h"
+#include "stats/run_totals.h"
 #include "templates/template_table.h"
 
 DispatchState Session;
-int64_t TotalOnlineTime = 0;
 
 namespace {
 
-// The slot texts as views, taken once so that no line measures them again.
-struct DispatchTexts {
-  bool ready = false;
-  std::string_view slot[kTemplateSlotCount];
-};
-DispatchTexts Texts;
-
 // Whether the line holds the text of a slot, from the texts found in it.
-constexpr bool Holds(FoundTexts found, TemplateSlot slot) {
-  return (found & FoundBit(slot)) != 0;
+// Every slot the dispatcher tests is one of the filter's (kFilterSlots):
+// each call below names a constant slot, and a slot without a bit would
+// fail the static_assert of FoundBitOf.
+template <TemplateSlot kSlot>
+constexpr FoundTexts FoundBitOf() {
+  static_assert(FoundBit(kSlot) != 0, "the line filter finds this slot's text");
+  return FoundBit(kSlot);
 }
-
-// Every slot the tests below hold a line against has a bit of its own.
-constexpr bool EveryTestedSlotHasABit() {
-  constexpr TemplateSlot kTested[] = {
-      PfxAddress,   PfxTraffic,   TplSessionOk, TplSessionAborted,
-      TplSessionKbdAbort, PfxSent, PfxRecv,     PfxZSend,
-      PfxZRecv,     PfxRecvDoneA, PfxSendDoneA, PfxRecvDoneB,
-      PfxSendDoneB};
-  for (TemplateSlot slot : kTested) {
-    if (FoundBit(slot) == 0) return false;
-  }
-  return true;
+template <TemplateSlot kSlot>
+constexpr bool Holds(FoundTexts found) {
+  return (found & FoundBitOf<kSlot>()) != 0;
 }
-static_assert(EveryTestedSlotHasABit(),
-              "the dispatcher tests only texts the line filter finds");
 
 // One line on its way through the tests: its text, and its scan when it was
 // scanned ahead.
@@ -155,8 +140,14 @@ void CompleteBatch(const LineAtHand& line, FoundTexts found, char* lineBuffer,
       {PfxRecvDoneB, TplRecvDoneB},
       {PfxSendDoneB, TplSendDoneB},
   };
+  static_assert([] {
+    for (const auto& done : kDone) {
+      if (FoundBit(done[0]) == 0) return false;
+    }
+    return true;
+  }(), "the line filter finds every completion text");
   for (const auto& done : kDone) {
-    if (!Holds(found, done[0])) continue;
+    if ((found & FoundBit(done[0])) == 0) continue;
     Session.batchPending = false;
     const PendingBatchFile& pending = Session.pendingBatchFile;
     // CPS 0 when not reached
@@ -178,27 +169,9 @@ void ResetDispatcher() {
 }
 
 void PrepareDispatchTexts() {
-  for (int slot = 0; slot < kTemplateSlotCount; ++slot) {
-    Texts.slot[slot] = TemplateText(static_cast<TemplateSlot>(slot));
-  }
   PrepareLineScan();
-  Texts.ready = true;
 }
 
-void DispatchLogLine(std::string_view text, char* lineBuffer, const char* date,
-                     const char* time) {
-  if (!Texts.ready) PrepareDispatchTexts();
-  FoundTexts found = 0;
-  for (size_t i = 0; i < std::size(kFilterSlots); ++i) {
-    if (text.find(Texts.slot[kFilterSlots[i]]) != std::string_view::npos)
-      found |= FoundTexts{1} << i;
-  }
-  char dateText[kDateMax];
-  char timeText[kTimeMax];
-  CopyCut(dateText, date);
-  CopyCut(timeText, time);
-  DispatchScannedLine(text, found, nullptr, lineBuffer, dateText, timeText);
-}
 
 // The tests run in this order and the first that applies ends the line.
 void DispatchScannedLine(std::string_view text, FoundTexts found,
@@ -206,43 +179,43 @@ void DispatchScannedLine(std::string_view text, FoundTexts found,
                          const char (&date)[kDateMax],
                          const char (&time)[kTimeMax]) {
   const LineAtHand line(text, ahead);
-  if (Holds(found, PfxAddress)) {
+  if (Holds<PfxAddress>(found)) {
     TakeAddressLine(line);
     return;
   }
   if (!Session.inSession) {
     if (Session.awaitingTraffic && StatisticsWanted() &&
-        Holds(found, PfxTraffic)) {
+        Holds<PfxTraffic>(found)) {
       TakeTrafficLine(line);
     }
     return;
   }
-  if (Holds(found, TplSessionOk)) {
+  if (Holds<TplSessionOk>(found)) {
     EndSession(true);
     return;
   }
-  if (Holds(found, TplSessionAborted) || Holds(found, TplSessionKbdAbort)) {
+  if (Holds<TplSessionAborted>(found) || Holds<TplSessionKbdAbort>(found)) {
     EndSession(false);
     return;
   }
   if (!Session.batchTransfersSeen) {
-    if (Holds(found, PfxSent)) {
+    if (Holds<PfxSent>(found)) {
       TakePlainTransfer(line, TplSent, Direction::kOutbound, lineBuffer, date,
                         time);
       return;
     }
-    if (Holds(found, PfxRecv)) {
+    if (Holds<PfxRecv>(found)) {
       TakePlainTransfer(line, TplRecv, Direction::kInbound, lineBuffer, date,
                         time);
       return;
     }
   }
   if (!Session.plainTransfersSeen) {
-    if (Holds(found, PfxZSend)) {
+    if (Holds<PfxZSend>(found)) {
       StartBatch(line, TplZSend, Direction::kOutbound);
       return;
     }
-    if (Holds(found, PfxZRecv)) {
+    if (Holds<PfxZRecv>(found)) {
       StartBatch(line, TplZRecv, Direction::kInbound);
       return;
     }

@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <string_view>
 
+#include "base/capacities.h"
 #include "scan/line_filter.h"
 #include "scan/line_scan.h"
-#include "scan/log_pass.h"
 #include "stats/addr_stats.h"
 #include "stats/traffic.h"
 
@@ -33,9 +33,6 @@ struct DispatchState {
 };
 extern DispatchState Session;
 
-// Sum of all on-line seconds added to any record.
-extern int64_t TotalOnlineTime;
-
 // Clears the session state and TotalOnlineTime, and takes the slot texts
 // anew (PrepareDispatchTexts).
 void ResetDispatcher();
@@ -46,13 +43,10 @@ void ResetDispatcher();
 void PrepareDispatchTexts();
 
 // Handles one timed line: text is the line from column 10 on, line end
-// included, already cut at its first NUL.
-void DispatchLogLine(std::string_view text, char* lineBuffer, const char* date,
-                     const char* time);
-// The same for a line whose searched texts are known (found: what
-// FindLineTexts gives for text after BuildLineFilter), already scanned with
-// the template AheadScanSlot gives (null: not scanned); a line the
-// dispatcher scans with another template is scanned here.
+// included, already cut at its first NUL; found is what FindLineTexts gives
+// for it after BuildLineFilter; ahead is its scan with the template
+// AheadScanSlot gives (null: not scanned), and a line the dispatcher scans
+// with another template is scanned here.
 void DispatchScannedLine(std::string_view text, FoundTexts found,
                          const ScannedLine* ahead, char* lineBuffer,
                          const char (&date)[kDateMax],

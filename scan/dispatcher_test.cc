@@ -1,5 +1,6 @@
-// Tests of the line dispatcher: short sequences of line texts and the
-// session, transfer and on-line counts they leave.
+// Tests of the line dispatcher: short sequences of line texts, read by the
+// log pass as a run reads them, and the session, transfer and on-line counts
+// they leave.
 #include "scan/dispatcher.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +13,8 @@
 #include "settings/run_settings.h"
 #include "platform/platform.h"
 #include "scan/log_pass.h"
+#include "scan/log_time.h"
+#include "stats/run_totals.h"
 #include "stats/addr_stats.h"
 #include "stats/traffic.h"
 #include "tests/test_util.h"
@@ -57,7 +60,7 @@ struct DispatchCase {
   const char* expected;
 };
 
-TEST(DispatchLogLine, TracksSessionsAndTransfers) {
+TEST(Dispatcher, TracksSessionsAndTransfers) {
   const DispatchCase cases[] = {
       {"plain session with its traffic line",
        true,
@@ -175,9 +178,7 @@ TEST(DispatchLogLine, TracksSessionsAndTransfers) {
     ScopedTempDir dir;
     ResetRunState();
     if (c.statistics) Settings.summaryStream = PlatCreateText("summary.txt");
-    for (const char* line : c.lines) {
-      DispatchLogLine(line, ReportLine, "08 Mar", "12:00:00");
-    }
+    ScanMessages(std::vector<std::string>(c.lines.begin(), c.lines.end()));
     EXPECT_EQ(Describe(), c.expected);
     PlatClose(Settings.summaryStream);
     Settings.summaryStream = nullptr;
@@ -185,11 +186,10 @@ TEST(DispatchLogLine, TracksSessionsAndTransfers) {
   }
 }
 
-TEST(DispatchLogLine, KeepsTheSessionFlags) {
+TEST(Dispatcher, KeepsTheSessionFlags) {
   ResetRunState();
-  DispatchLogLine("Address:  2:50/1", ReportLine, "08 Mar", "12:00:00");
-  DispatchLogLine("ZSend-1: C:\\OUT\\file.zip (1234)", ReportLine, "08 Mar",
-                  "12:00:00");
+  ScopedTempDir dir;
+  ScanMessages({"Address:  2:50/1", "ZSend-1: C:\\OUT\\file.zip (1234)"});
   EXPECT_TRUE(Session.inSession);
   EXPECT_TRUE(Session.batchTransfersSeen);
   EXPECT_TRUE(Session.batchPending);
@@ -197,7 +197,7 @@ TEST(DispatchLogLine, KeepsTheSessionFlags) {
   EXPECT_EQ(Session.pendingBatchFile.direction, Direction::kOutbound);
   EXPECT_STREQ(Session.pendingBatchFile.name, "file.zip");
   EXPECT_EQ(Session.pendingBatchFile.size, 1234);
-  DispatchLogLine("(!) Session aborted", ReportLine, "08 Mar", "12:00:00");
+  ScanMessages({"(!) Session aborted"});
   EXPECT_FALSE(Session.inSession);
   EXPECT_FALSE(Session.batchTransfersSeen);
   EXPECT_FALSE(Session.batchPending);

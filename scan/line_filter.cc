@@ -249,23 +249,6 @@ void BuildLineFilterFrom(const std::string_view* texts, size_t count) {
   Filter.everyLine = false;
 }
 
-bool LineMayMatter(std::string_view text) {
-  if (Filter.everyLine) return true;
-  const unsigned char* s = reinterpret_cast<const unsigned char*>(text.data());
-  const size_t n = text.size();
-  if (n < Filter.windowLength) return false;
-  switch (Filter.groupSize) {
-    case 1:
-      return SampleLine<1>(s, n);
-    case 2:
-      return SampleLine<2>(s, n);
-    case 3:
-      return SampleLine<3>(s, n);
-    default:
-      return SampleLine<4>(s, n);
-  }
-}
-
 FoundTexts FindLineTexts(std::string_view text) {
   if (Filter.everyLine) {
     return Filter.textCount == 0 ? ~FoundTexts{0} : SearchEveryText(text);

@@ -39,10 +39,6 @@ void BuildLineFilter();
 // text contains them).
 void BuildLineFilterFrom(const std::string_view* texts, size_t count);
 
-// False only when text contains none of the filter's texts, as a plain
-// byte-wise substring search would find; true otherwise. Before the first
-// build, and after a reset, every text may matter.
-bool LineMayMatter(std::string_view text);
 
 // Which texts of the build text contains, as a plain byte-wise substring
 // search finds them: one bit for each. Before the first build, after a

@@ -18,16 +18,9 @@
 
 namespace {
 
-// The texts the dispatcher searches lines for.
-constexpr TemplateSlot kSearchedSlots[] = {
-    PfxAddress,   TplSessionOk, TplSessionAborted, TplSessionKbdAbort,
-    PfxSent,      PfxRecv,      PfxZSend,          PfxZRecv,
-    PfxRecvDoneA, PfxSendDoneA, PfxRecvDoneB,      PfxSendDoneB,
-    PfxTraffic};
-
 std::vector<std::string> SearchedTexts() {
   std::vector<std::string> texts;
-  for (TemplateSlot slot : kSearchedSlots) texts.push_back(TemplateText(slot));
+  for (TemplateSlot slot : kFilterSlots) texts.push_back(TemplateText(slot));
   return texts;
 }
 
@@ -99,7 +92,7 @@ void ExpectAgreement(const std::vector<std::string>& texts, int lines,
     std::string line = maker->Make(texts);
     bool expected = AnyContained(line, texts);
     matching += expected;
-    ASSERT_EQ(LineMayMatter(line), expected) << "line: " << line;
+    ASSERT_EQ((FindLineTexts(line) != 0), expected) << "line: " << line;
     ASSERT_EQ(FindLineTexts(line), ExpectedFound(line, texts))
         << "line: " << line;
   }
@@ -135,7 +128,7 @@ TEST(LineFilter, BuiltInTemplatesFindTheLinesTheDispatcherLooksFor) {
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.text);
-    EXPECT_EQ(LineMayMatter(c.text), c.mayMatter);
+    EXPECT_EQ((FindLineTexts(c.text) != 0), c.mayMatter);
   }
   LineMaker maker;
   ExpectAgreement(SearchedTexts(), 50000, &maker);
@@ -143,12 +136,12 @@ TEST(LineFilter, BuiltInTemplatesFindTheLinesTheDispatcherLooksFor) {
 
 TEST(LineFilter, LetsEveryLineThroughUntilBuiltOrWithAnEmptyText) {
   ResetLineFilter();
-  EXPECT_TRUE(LineMayMatter(""));
-  EXPECT_TRUE(LineMayMatter("RING\n"));
+  EXPECT_TRUE((FindLineTexts("") != 0));
+  EXPECT_TRUE((FindLineTexts("RING\n") != 0));
   const std::string_view texts[] = {"Address:  ", ""};
   BuildLineFilterFrom(texts, 2);
-  EXPECT_TRUE(LineMayMatter(""));
-  EXPECT_TRUE(LineMayMatter("RING\n"));
+  EXPECT_TRUE((FindLineTexts("") != 0));
+  EXPECT_TRUE((FindLineTexts("RING\n") != 0));
   // The empty text is in every line, the other where it stands.
   EXPECT_EQ(FindLineTexts("RING\n"), 2u);
   EXPECT_EQ(FindLineTexts("Address:  2:5020/52"), 3u);

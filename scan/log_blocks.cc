@@ -5,7 +5,7 @@
 
 #include "platform/cpu.h"
 #include "platform/text_search.h"
-#include "scan/log_pass.h"
+#include "scan/log_time.h"
 
 namespace {
 

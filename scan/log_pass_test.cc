@@ -1,6 +1,9 @@
 // Tests of the log pass: the date arithmetic, the line kinds, the midnight
 // rule, the first day and the line counter on the console.
 #include "scan/log_pass.h"
+#include "scan/log_time.h"
+#include "scan/progress.h"
+#include "stats/run_totals.h"
 
 #include <gtest/gtest.h>
 

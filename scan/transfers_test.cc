@@ -1,6 +1,7 @@
 // Tests of the transfer records: the category of a file name, the files-list
 // row, and where the filter lets a transfer be counted.
 #include "scan/transfers.h"
+#include "scan/file_category.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,8 @@
 #include "platform/platform.h"
 #include "scan/dispatcher.h"
 #include "scan/log_pass.h"
+#include "scan/log_time.h"
+#include "stats/run_totals.h"
 #include "stats/addr_stats.h"
 #include "tests/test_util.h"
 
@@ -76,10 +79,17 @@ class RecordTransferTest : public ::testing::Test {
   }
   void Record(const char* address, Direction direction, const char* name,
               int64_t size, int32_t cps) {
-    char text[kFileNameMax];
-    std::strcpy(text, name);
-    RecordTransfer(ReportLine, "05 Mar", "12:34:56", address, direction, text,
-                   size, cps);
+    // The texts in buffers of their sizes, as the dispatcher keeps them.
+    char nameText[kFileNameMax] = {};
+    std::strcpy(nameText, name);
+    FileCategory category = CategoryOfFile(nameText);
+    char addressText[kAddressMax] = {};
+    std::strcpy(addressText, address);
+    const char date[kDateMax] = "05 Mar";
+    const char time[kTimeMax] = "12:34:56";
+    RecordCategorisedTransfer(
+        ReportLine, TransferTexts{date, time, addressText, nameText},
+        direction, size, cps, category);
   }
   ScopedTempDir dir_;
 };
@@ -129,18 +139,22 @@ TEST_F(RecordTransferTest, EmptyFilterListsAndTotalsNothing) {
 }
 
 TEST_F(RecordTransferTest, PlainAndBatchLinesScanTheirValues) {
-  RecordPlainTransfer("Recv: readme.txt (2048), CPS: 1024", "Recv: %s (%ld), CPS: %d",
-                      ReportLine, Direction::kInbound, "2:50/1", "05 Mar",
-                      "12:34:56");
-  // A completion line that does not scan: CPS 0.
-  RecordBatchTransfer("Sending completed", "Sending completed, average CPS: %d",
-                      ReportLine, Direction::kOutbound, "2:50/1", "a.req", 5,
-                      "05 Mar", "12:34:56");
-  EXPECT_EQ(FilesList(),
+  // Read by the log pass; the first day gives the date. The batch's
+  // completion line has no number: CPS 0.
+  std::strcpy(Settings.firstDay, "05/03/02");
+  ScanMessages({"Address:  2:50/1", "Recv: readme.txt (2048), CPS: 1024",
+                "(+) Session completed", "Address:  2:50/1",
+                "ZSend-1: C:\\OUT\\a.req (5)",
+                "Sending completed, average CPS: none"},
+               "12:34:56");
+  std::string list = FilesList();
+  EXPECT_NE(list.find(
             "05 Mar 12:34:56               2:50/1 =>   README.TXT      "
             "2.00K  1024\r\n"
             "05 Mar 12:34:56               2:50/1 <=        A.REQ          "
-            "5     0\r\n");
+            "5     0\r\n"),
+            std::string::npos)
+      << list;
 }
 
 }  // namespace

@@ -12,4 +12,7 @@ const char ProgramNotice[] =
 const char BuildDate[] = __DATE__;
 const char BuildTime[] = __TIME__;
 
-void ResetRunSettings() { Settings = RunSettings(); }
+void ResetRunSettings() {
+  Settings = RunSettings();
+  ReportLine[0] = '\0';
+}

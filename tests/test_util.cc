@@ -14,6 +14,7 @@
 #include "driver/run.h"
 #include "settings/run_settings.h"
 #include "platform/platform.h"
+#include "scan/log_pass.h"
 
 ScopedTempDir::ScopedTempDir(bool enter) {
   std::string pattern =
@@ -92,4 +93,21 @@ std::string SourcePath(const std::string& relative) {
 #else
   return relative;
 #endif
+}
+
+std::string ScanMessages(const std::vector<std::string>& messages,
+                         const std::string& time) {
+  std::string log;
+  for (const std::string& message : messages) {
+    log += time + "  " + message + "\r\n";
+  }
+  WriteFile("scanned.log", log);
+  Settings.logStream = PlatOpenShared("scanned.log");
+  std::string console;
+  PlatConsoleCapture(&console);
+  ScanLog();
+  PlatConsoleCapture(nullptr);
+  PlatClose(Settings.logStream);
+  Settings.logStream = nullptr;
+  return console;
 }

@@ -41,6 +41,14 @@ struct RunResult {
 // the console.
 RunResult RunInProcess(const std::vector<std::string>& args);
 
+// Writes messages as the timed lines of a log, each stamped time, into
+// "scanned.log" of the current folder and reads it with the log pass
+// (ScanLog) into the streams already open, as a run would: the way to test
+// the dispatcher and the recording of transfers on the product's own path.
+// Gives the console, captured.
+std::string ScanMessages(const std::vector<std::string>& messages,
+                         const std::string& time = "12:00:00");
+
 // The console text the banner prints, with this build's date and time.
 std::string BannerText();
 

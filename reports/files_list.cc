@@ -1,7 +1,7 @@
 // The frame of the files list: the heading with its placeholder line before
 // the first row, the totals, averages and footer after the last one, and the
 // period line written over the placeholder.
-#include "scan/files_list.h"
+#include "reports/files_list.h"
 
 #include <cinttypes>
 #include <cmath>
@@ -12,7 +12,7 @@
 #include "settings/run_settings.h"
 #include "platform/platform.h"
 #include "reports/format.h"
-#include "scan/log_pass.h"
+#include "stats/run_totals.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Tests of the files-list frame: totals beyond 32 bits and averages beyond
 // the int32 range.
-#include "scan/files_list.h"
+#include "reports/files_list.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include "driver/run.h"
 #include "settings/run_settings.h"
 #include "platform/platform.h"
-#include "scan/log_pass.h"
+#include "stats/run_totals.h"
 #include "tests/test_util.h"
 
 namespace {

@@ -1,0 +1,180 @@
+// The dates and times of the log: date lines, the first day of the command
+// line, the move to the next day, and the seconds of a date and a time.
+#include "scan/log_time.h"
+
+#include <cstring>
+#include <limits>
+#include <string_view>
+
+#include "base/text.h"
+#include "templates/template_scan.h"
+
+namespace {
+
+constexpr const char* kMonthNames[12] = {"Jan", "Feb", "Mar", "Apr",
+                                         "May", "Jun", "Jul", "Aug",
+                                         "Sep", "Oct", "Nov", "Dec"};
+constexpr int kDaysInMonth[12] = {31, 28, 31, 30, 31, 30,
+                                  31, 31, 30, 31, 30, 31};
+
+// Longer digit runs in a year saturate here: far from the int32 limit, and
+// still exact in the day arithmetic of SecondsOfDateTime.
+constexpr int32_t kYearMax = 9999999;
+
+// Columns of a log line.
+constexpr size_t kDateColumn = 12;       // start of a date line's date
+constexpr size_t kDateColumns = 6;       // "08 Mar"
+constexpr size_t kYearColumnShort = 18;  // year after a one-digit day
+constexpr size_t kYearColumnLong = 19;   // year after a two-digit day
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+bool IsLeapYear(int64_t year) {
+  return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+}
+
+int DaysOfMonth(int month, int32_t year) {
+  return month == 1 && IsLeapYear(year) ? 29 : kDaysInMonth[month];
+}
+
+// The digits at the start of text, saturating at limit; 0 without digits.
+int64_t LeadingNumber(std::string_view text, int64_t limit) {
+  int64_t value = 0;
+  for (size_t i = 0; i < text.size() && IsDigit(text[i]); ++i) {
+    value = value * 10 + (text[i] - '0');
+    if (value > limit) value = limit;
+  }
+  return value;
+}
+
+// "%02d %s" of a day (1..31) and a month name, written by hand so that the
+// text can't exceed its six characters.
+void FormatDate(char* date, int day, int month) {
+  date[0] = static_cast<char>('0' + day / 10 % 10);
+  date[1] = static_cast<char>('0' + day % 10);
+  date[2] = ' ';
+  std::memcpy(date + 3, kMonthNames[month], 3);
+  date[kDateColumns] = '\0';
+}
+
+// Days from 1 Jan 1970 to the given day of the Gregorian calendar (month
+// 1..12), for any year.
+int64_t DaysFromCivil(int64_t year, int month, int64_t day) {
+  year -= month <= 2 ? 1 : 0;
+  int64_t era = (year >= 0 ? year : year - 399) / 400;
+  int64_t yearOfEra = year - era * 400;
+  int64_t dayOfYear = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
+  int64_t dayOfEra =
+      yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+  return era * 146097 + dayOfEra - 719468;
+}
+
+}  // namespace
+
+bool ReadDateLine(std::string_view line, char* date, int32_t* year) {
+  if (line.size() <= kDateColumn) return false;
+  CopyCut(date, kDateMax, line.substr(kDateColumn, kDateColumns));
+  if (!IsDigit(date[0])) return false;
+  size_t yearColumn = PadDay(date) ? kYearColumnShort : kYearColumnLong;
+  date[kDateColumns] = '\0';
+  if (!IsDigit(date[1]) || date[2] != ' ') return false;
+  int month = MonthOfDate(date);
+  if (month < 0) return false;
+  if (line.size() <= yearColumn || !IsDigit(line[yearColumn])) return false;
+  *year = static_cast<int32_t>(LeadingNumber(line.substr(yearColumn), kYearMax));
+  int day = (date[0] - '0') * 10 + (date[1] - '0');
+  return day >= 1 && day <= DaysOfMonth(month, *year);
+}
+
+bool ReadFirstDay(const char* text, char* date, int32_t* year) {
+  if (text[0] == '?') return false;
+  int32_t day = 0;
+  int32_t month = 0;
+  int32_t yy = 0;
+  const ScanField fields[] = {ScanInt(&day), ScanInt(&month), ScanInt(&yy)};
+  if (ScanTemplate(text, "%d/%d/%d", fields, 3) != 3) return false;
+  if (month < 1 || month > 12 || yy < 0) return false;
+  int64_t fullYear = yy < 90 ? yy + 2000LL : yy + 1900LL;
+  if (fullYear > kYearMax) return false;
+  if (day < 1 || day > DaysOfMonth(month - 1, static_cast<int32_t>(fullYear))) {
+    return false;
+  }
+  FormatDate(date, day, month - 1);
+  *year = static_cast<int32_t>(fullYear);
+  return true;
+}
+
+bool DateLineGivesDate(std::string_view line) {
+  char date[kDateMax];
+  int32_t year = 0;
+  return ReadDateLine(line, date, &year);
+}
+
+void AdvanceDate(char* date, int32_t* year) {
+  int month = MonthOfDate(date);
+  if (month < 0) return;
+  int day = static_cast<int>(LeadingNumber(date, 99)) + 1;
+  if (day > DaysOfMonth(month, *year)) {
+    day = 1;
+    if (++month > 11) {
+      month = 0;
+      if (*year < std::numeric_limits<int32_t>::max()) ++*year;
+    }
+  }
+  FormatDate(date, day, month);
+}
+
+bool PadDay(char* date) {
+  if (date[0] == '\0' || date[1] != ' ') return false;
+  std::memmove(date + 1, date, kDateColumns);
+  date[0] = '0';
+  date[kDateColumns + 1] = '\0';
+  return true;
+}
+
+int MonthOfDate(const char* date) {
+  char letter[3] = {};
+  for (size_t i = 0; i < kDateColumns && date[i] != '\0'; ++i) {
+    if (i >= 3) letter[i - 3] = date[i];
+  }
+  switch (letter[0]) {
+    case 'J':
+      if (letter[1] == 'a') return 0;
+      if (letter[1] == 'u' && letter[2] == 'n') return 5;
+      if (letter[1] == 'u' && letter[2] == 'l') return 6;
+      return -1;
+    case 'F': return 1;
+    case 'M':
+      if (letter[2] == 'r') return 2;
+      if (letter[2] == 'y') return 4;
+      return -1;
+    case 'A':
+      if (letter[1] == 'p') return 3;
+      if (letter[1] == 'u') return 7;
+      return -1;
+    case 'S': return 8;
+    case 'O': return 9;
+    case 'N': return 10;
+    case 'D': return 11;
+    default: return -1;
+  }
+}
+
+int64_t SecondsOfDateTime(const char* date, const char* time, int32_t year) {
+  int month = MonthOfDate(date);
+  int64_t days = 0;  // an unrecognised month counts as one fixed day
+  if (month >= 0) {
+    days = DaysFromCivil(year, month + 1, 1) + LeadingNumber(date, 99) - 1;
+  }
+  return days * 86400 + ClockSeconds(time);
+}
+
+int64_t ClockSeconds(std::string_view text) {
+  int32_t hours = 0;
+  int32_t minutes = 0;
+  int32_t seconds = 0;
+  const ScanField fields[] = {ScanInt(&hours), ScanInt(&minutes),
+                              ScanInt(&seconds)};
+  ScanTemplate(text, "%d:%d:%d", fields, 3);
+  return int64_t{hours} * 3600 + int64_t{minutes} * 60 + seconds;
+}
