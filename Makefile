@@ -1,6 +1,8 @@
 # Thin wrapper over CMake: the README's commands.
 #   make run    build and run on the example log, reports into out/
 #   make test   build and run every test, plain and under the sanitizers
+#               (ASan/UBSan, and TSan for the tests that start threads), and
+#               check that the includes run one way
 #   make fuzz   build the fuzz targets with clang, run each FUZZ_SECONDS
 #   make fuzz-ci  the same for 30 seconds each, as CI does
 #   make lint   clang-tidy with the checks of .clang-tidy
@@ -8,7 +10,9 @@
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 PREFIX ?= /usr/local
 BUILD ?= build
+TEST_BUILD ?= build-test
 ASAN_BUILD ?= build-asan
+TSAN_BUILD ?= build-tsan
 CMAKE_FLAGS ?=
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 600
@@ -16,12 +20,13 @@ FUZZ_AT_ONCE ?= 4
 LINT_BUILD ?= build-lint
 FUZZ_TARGETS = fuzz_run fuzz_language_file fuzz_address_list fuzz_template_scan
 
-.PHONY: all build run test test-plain test-asan fuzz fuzz-ci lint bench install clean
+.PHONY: all build run test test-plain test-asan test-tsan check-includes fuzz fuzz-ci lint bench install clean
 
 all: build
 
+# The tool alone: no GoogleTest needed, no -Werror.
 build:
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS) > /dev/null
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DKORVATH_TESTS=OFF $(CMAKE_FLAGS) > /dev/null
 	cmake --build $(BUILD) -j $(JOBS)
 
 run: build
@@ -31,17 +36,28 @@ run: build
 	@echo "Reports written to out/: files.txt summary.txt info.txt and the personal files:"
 	@ls out
 
-test: test-plain test-asan
+test: check-includes test-plain test-asan test-tsan
+
+check-includes:
+	tools/check_includes
 
 test-plain:
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DKORVATH_WERROR=ON $(CMAKE_FLAGS) > /dev/null
-	cmake --build $(BUILD) -j $(JOBS)
-	ctest --test-dir $(BUILD) --output-on-failure
+	cmake -S . -B $(TEST_BUILD) -DCMAKE_BUILD_TYPE=Release -DKORVATH_WERROR=ON $(CMAKE_FLAGS) > /dev/null
+	cmake --build $(TEST_BUILD) -j $(JOBS)
+	ctest --test-dir $(TEST_BUILD) --output-on-failure
 
 test-asan:
 	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DKORVATH_SANITIZE=ON -DKORVATH_WERROR=ON $(CMAKE_FLAGS) > /dev/null
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	ctest --test-dir $(ASAN_BUILD) --output-on-failure
+
+# The tests whose code starts threads (the log pass's pipeline, the
+# background report writer, the platform's thread calls) under
+# ThreadSanitizer.
+test-tsan:
+	cmake -S . -B $(TSAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DKORVATH_TSAN=ON -DKORVATH_WERROR=ON $(CMAKE_FLAGS) > /dev/null
+	cmake --build $(TSAN_BUILD) -j $(JOBS)
+	ctest --test-dir $(TSAN_BUILD) --output-on-failure -L threads
 
 bench: build
 	tools/bench.sh $(BUILD)
@@ -56,10 +72,10 @@ fuzz-ci:
 
 lint:
 	cmake -S . -B $(LINT_BUILD) -DCMAKE_EXPORT_COMPILE_COMMANDS=ON $(CMAKE_FLAGS) > /dev/null
-	run-clang-tidy -quiet -p $(LINT_BUILD) -j $(JOBS) '^$(CURDIR)/(driver|templates|scan|stats|reports|platform|fuzz)/(?!.*_test\.cc)'
+	run-clang-tidy -quiet -p $(LINT_BUILD) -j $(JOBS) '^$(CURDIR)/(base|settings|driver|templates|scan|stats|reports|platform|fuzz)/(?!.*_test\.cc)'
 
 install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(LINT_BUILD) out
+	rm -rf $(BUILD) $(TEST_BUILD) $(ASAN_BUILD) $(TSAN_BUILD) $(FUZZ_BUILD) $(LINT_BUILD) out

@@ -30,8 +30,6 @@ constexpr const char* kRowLabels[kCategoryCount] = {
 
 constexpr char kHyphenLine[] =
     "----------------------------------------------------------------------\n";
-constexpr char kEqualsLine[] =
-    "======================================================================\n";
 
 // A cell or a sum of cells. Files are summed in 64 bits so that no sum of
 // 32-bit counts can overflow.

@@ -98,11 +98,7 @@ void WriteFilesListFooter() {
 
   PlatWrite(Settings.filesListStream, kRule);
   // "%s. Version %s\n" and "%s\n"
-  std::snprintf(ReportLine, kLineBufferSize, "%s. Version %s\n", ProgramTitle,
-                ProgramVersion);
-  WriteReportLine();
-  std::snprintf(ReportLine, kLineBufferSize, "%s\n", ProgramNotice);
-  WriteReportLine();
+  WriteReportFooter(Settings.filesListStream);
 }
 
 // "File Traffic from %s - %s to %s - %s\n\n" over the placeholder. The four

@@ -8,7 +8,9 @@
 #include <cstring>
 #include <string_view>
 
+#include "base/text.h"
 #include "platform/platform.h"
+#include "settings/run_settings.h"
 
 namespace {
 
@@ -17,14 +19,6 @@ constexpr int kFixedDecimalsMax = 20;
 // The exact expansion of any double: at most 309 integer digits, the point
 // and at most 1074 fractional digits, with room for the terminator.
 constexpr size_t kExpansionMax = 1400;
-
-// Copies text to out, cut to capacity - 1 characters and terminated.
-void CopyCut(const char* text, size_t length, char* out, size_t capacity) {
-  if (capacity == 0) return;
-  if (length > capacity - 1) length = capacity - 1;
-  std::memcpy(out, text, length);
-  out[length] = '\0';
-}
 
 // The number of decimals that the exact decimal expansion of a finite,
 // non-negative value has: a double m * 2^e with odd m has -e of them.
@@ -51,7 +45,7 @@ void FormatFixed(double value, int decimals, char* out, size_t capacity) {
   if (decimals > kFixedDecimalsMax) decimals = kFixedDecimalsMax;
   if (!std::isfinite(value)) {
     const char* text = std::isnan(value) ? "nan" : value < 0 ? "-inf" : "inf";
-    CopyCut(text, std::strlen(text), out, capacity);
+    CopyCut(out, capacity, text);
     return;
   }
   // The exact expansion of the magnitude: with as many decimals as it has,
@@ -100,7 +94,7 @@ void FormatFixed(double value, int decimals, char* out, size_t capacity) {
                  used - digitsStart - 1);
     --used;
   }
-  CopyCut(text, used, out, capacity);
+  CopyCut(out, capacity, std::string_view(text, used));
 }
 
 namespace {
@@ -221,4 +215,11 @@ void WriteFileCategoriesLine(const char* letters, size_t length,
     if (text.find(name.letter) != std::string_view::npos)
       PlatWrite(stream, name.line);
   }
+}
+
+void WriteReportFooter(PlatFile* stream) {
+  char footer[kLineBufferSize];
+  std::snprintf(footer, sizeof footer, "%s. Version %s\n%s\n", ProgramTitle,
+                ProgramVersion, ProgramNotice);
+  PlatWrite(stream, footer);
 }

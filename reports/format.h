@@ -72,6 +72,15 @@ std::string_view NumberText(int64_t number, bool blankSign, char* digits);
 // Writes number at `at` as "%*lld" does and gives the end; the caller has
 // room for the larger of width and kNumberTextMax.
 char* PutNumberRight(char* at, int64_t number, size_t width);
+// 70 equals signs and the line end: the rule of the summary and of the
+// personal files' category blocks.
+inline constexpr char kEqualsLine[] =
+    "======================================================================\n";
+
+// The last two lines of every report: "%s. Version %s\n" of the title and
+// the version, and "%s\n" of the notice.
+void WriteReportFooter(PlatFile* stream);
+
 // "File categories: " and the names of the letters; the caller writes one
 // "\n" after it.
 void WriteFileCategoriesLine(const char* letters, size_t length,

@@ -110,10 +110,7 @@ void CompleteTempFile(const std::string& tempName) {
   PlatWrite(file, std::string_view(period, static_cast<size_t>(length)));
   PlatWrite(file, "\n\n");
   PlatSeekEnd(file);
-  // "%s. Version %s\n" and "%s\n"
-  std::snprintf(period, sizeof period, "%s. Version %s\n%s\n", ProgramTitle,
-                ProgramVersion, ProgramNotice);
-  PlatWrite(file, period);
+  WriteReportFooter(file);
   PlatClose(file);
 }
 

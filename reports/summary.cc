@@ -16,8 +16,6 @@
 
 namespace {
 
-constexpr char kEqualsLine[] =
-    "======================================================================\n";
 // 75 hyphens.
 constexpr char kInfoRule[] =
     "-------------------------------------"
@@ -65,12 +63,6 @@ void WritePeriodHeader(PlatFile* stream, const char* title,
   PlatWrite(stream, ReportLine);
 }
 
-// "%s. Version %s\n" and "%s\n".
-void WriteTrailer(PlatFile* stream) {
-  std::snprintf(ReportLine, kLineBufferSize, "%s. Version %s\n%s\n",
-                ProgramTitle, ProgramVersion, ProgramNotice);
-  PlatWrite(stream, ReportLine);
-}
 
 }  // namespace
 
@@ -132,14 +124,14 @@ void WriteSummaryReports() {
     // listed address that reads as 0:0/0.0.
     overall.onlineSeconds = TotalOnlineTime;
     WriteCategoryBlock(overall, workSeconds, /*personalCopy=*/false);
-    WriteTrailer(Settings.summaryStream);
+    WriteReportFooter(Settings.summaryStream);
   }
   if (Settings.infoStream != nullptr) {
     PlatWrite(Settings.infoStream, kInfoRule);
     PlatWrite(Settings.infoStream, "        Total:  ");
     WriteShortInfoRow(overall);
     PlatWrite(Settings.infoStream, kInfoRule);
-    WriteTrailer(Settings.infoStream);
+    WriteReportFooter(Settings.infoStream);
   }
   PlatConsoleWrite("\nProcessed.\n");
 }

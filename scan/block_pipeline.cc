@@ -10,31 +10,47 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "scan/slot_ring.h"
 #include "scan/wait_point.h"
 
 namespace {
 
 constexpr uint64_t kNoBlock = UINT64_MAX;
 
+// One block and whether it is analysed, waiting to be taken.
+struct BlockSlot {
+  LogBlock block;
+  std::atomic<bool> ready{false};
+};
+
 // Reading takes readMutex, so blocks are read one at a time in order. The
 // taker hands slots back and finds analysed blocks through atomics alone,
 // and a side waits at a WaitPoint. Waking a thread costs far more than the
 // take of a block, so a reader that waits for a free slot waits for
 // several: it is woken once per wakeSlots blocks taken, not for each.
+//
+// Why it cannot stall:
+// - Blocks are read in sequence order (readMutex; slots.claimed is the next
+//   one) and taken in sequence order; the reader of block s waits only for
+//   the slot of s - size, which is read already, so the taker gets to it.
+// - A slot is reused only after it was handed back (slots.IsFree), and it
+//   is handed back only after its take: no block is overwritten while read.
+// - The taker waits only for the block it takes next. That block is being
+//   read or analysed by a worker that waits for nothing but the readMutex,
+//   held by a reader whose slot wait ends by the point above; or the data
+//   ended and blockCount, set before the wake, ends the wait.
+// - Every store a waiting side waits for is followed by the check of its
+//   waits flag and a Wake (see WaitPoint for the ordering that makes this
+//   enough); the reader's wake comes at readerWakeAt at the latest, which
+//   is at most size blocks after the one it waits for.
+// - A taker that leaves early sets stop and wakes the reader; the workers
+//   see stop and end, and the Workers guard joins them on every path.
 struct Ring {
   explicit Ring(size_t workers)
-      : blocks(2 * workers),
-        ready(new std::atomic<bool>[2 * workers]),
-        wakeSlots(workers / 2 + 1) {
-    for (size_t i = 0; i < blocks.size(); ++i) ready[i] = false;
-  }
+      : slots(2 * workers), wakeSlots(workers / 2 + 1) {}
 
-  std::mutex readMutex;
-  uint64_t nextToRead = 0;  // sequence number of the next block (readMutex)
-
-  std::vector<LogBlock> blocks;
-  std::unique_ptr<std::atomic<bool>[]> ready;  // analysed, waiting to be taken
-  std::atomic<uint64_t> taken{0};              // blocks taken so far
+  std::mutex readMutex;       // held while a block is read; guards claimed
+  SlotRing<BlockSlot> slots;  // handedBack: blocks taken so far
   std::atomic<uint64_t> blockCount{kNoBlock};  // known once the data has ended
   std::atomic<bool> stop{false};               // the taker is gone
 
@@ -47,14 +63,14 @@ struct Ring {
 // Waits, as the worker that reads next, until the slot of block sequence is
 // free: false when the taker is gone.
 bool WaitForSlot(Ring* ring, uint64_t sequence) {
-  const uint64_t slots = ring->blocks.size();
-  if (sequence < ring->taken.load() + slots) return true;
+  const uint64_t slots = ring->slots.size();
+  if (ring->slots.IsFree(sequence)) return true;
   // Every block before sequence is read, so the taker takes them all: a
   // wait for at most slots of them ends.
   uint64_t wakeAt = sequence + ring->wakeSlots - slots;
   ring->readerWakeAt = wakeAt;
   ring->slotFree.WaitUntil(
-      [&] { return ring->stop || ring->taken.load() >= wakeAt; });
+      [&] { return ring->stop || ring->slots.handedBack.load() >= wakeAt; });
   return !ring->stop;
 }
 
@@ -62,26 +78,25 @@ bool WaitForSlot(Ring* ring, uint64_t sequence) {
 // of the block, or kNoBlock when there are no more or the taker is gone.
 uint64_t ReadNext(Ring* ring, LogBlockReader* reader) {
   std::lock_guard<std::mutex> reading(ring->readMutex);
-  uint64_t sequence = ring->nextToRead;
+  uint64_t sequence = ring->slots.claimed;
   if (sequence == ring->blockCount || !WaitForSlot(ring, sequence)) {
     return kNoBlock;
   }
-  if (!ReadLogBlock(reader, &ring->blocks[sequence % ring->blocks.size()])) {
+  if (!ReadLogBlock(reader, &ring->slots.At(sequence).block)) {
     ring->blockCount = sequence;
     if (ring->blockReady.waits) ring->blockReady.Wake();
     return kNoBlock;
   }
-  ring->nextToRead = sequence + 1;
+  ring->slots.claimed = sequence + 1;
   return sequence;
 }
 
 void Work(Ring* ring, LogBlockReader* reader) {
-  const uint64_t slots = ring->blocks.size();
   for (;;) {
     uint64_t sequence = ReadNext(ring, reader);
     if (sequence == kNoBlock) return;
-    AnalyseLogBlock(&ring->blocks[sequence % slots]);
-    ring->ready[sequence % slots] = true;
+    AnalyseLogBlock(&ring->slots.At(sequence).block);
+    ring->slots.At(sequence).ready = true;
     if (ring->blockReady.waits) ring->blockReady.Wake();
   }
 }
@@ -89,7 +104,7 @@ void Work(Ring* ring, LogBlockReader* reader) {
 // Waits until block sequence is analysed: false when the data ended
 // before it.
 bool WaitForBlock(Ring* ring, uint64_t sequence) {
-  std::atomic<bool>& ready = ring->ready[sequence % ring->blocks.size()];
+  std::atomic<bool>& ready = ring->slots.At(sequence).ready;
   ring->blockReady.WaitUntil(
       [&] { return ready || sequence >= ring->blockCount; });
   return ready;
@@ -98,8 +113,8 @@ bool WaitForBlock(Ring* ring, uint64_t sequence) {
 // Gives the slot of block sequence back, waking the reader when it waits
 // and enough slots are free.
 void GiveBack(Ring* ring, uint64_t sequence) {
-  ring->ready[sequence % ring->blocks.size()] = false;
-  ring->taken = sequence + 1;
+  ring->slots.At(sequence).ready = false;
+  ring->slots.handedBack = sequence + 1;
   if (ring->slotFree.waits && sequence + 1 >= ring->readerWakeAt) {
     ring->slotFree.Wake();
   }
@@ -147,7 +162,7 @@ void RunBlockPipeline(LogBlockReader* reader, size_t workers,
     return;
   }
   for (uint64_t sequence = 0; WaitForBlock(&ring, sequence); ++sequence) {
-    take(ring.blocks[sequence % ring.blocks.size()]);
+    take(ring.slots.At(sequence).block);
     GiveBack(&ring, sequence);
   }
 }

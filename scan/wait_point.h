@@ -5,6 +5,16 @@
 #ifndef KORVATH_SCAN_WAIT_POINT_H_
 #define KORVATH_SCAN_WAIT_POINT_H_
 
+// The memory ordering it relies on: every access to waits and to the
+// atomics that ready() reads is sequentially consistent (the default of
+// std::atomic; weaker orders would break it). The changing side stores its
+// change, then loads waits; the waiting side stores waits = true, then loads
+// the change in ready(). Under one total order of these four accesses at
+// least one side sees the other's store: either the waiter finds the change
+// and does not sleep, or the changer finds waits set and wakes it. The mutex
+// taken in Wake closes the remaining gap, a waiter that has set waits but
+// not yet begun to wait: Wake can't take the mutex until the waiter is
+// inside changed.wait (which releases it) or has seen ready() hold.
 #include <atomic>
 #include <condition_variable>
 #include <mutex>

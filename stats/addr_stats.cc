@@ -15,10 +15,6 @@ AddrStats* CurrentStats = nullptr;
 
 namespace {
 
-// Every record of the list by its key. The list order, its links and the
-// finger are exactly what a walk from the finger would give; the index only
-// finds a record and its neighbours without re-scanning texts on a log with
-// thousands of addresses.
 // Address texts seen before, each with its record: the same text always
 // has the same key, so an address line of a known address costs a hash and
 // one comparison instead of a scan and a walk of the index. Open addressing,
@@ -31,6 +27,10 @@ struct TextSlot {
 };
 
 struct AddrStatsState {
+  // Every record of the list by its key. The list order, its links and the
+  // finger are exactly what a walk from the finger would give; the index
+  // only finds a record and its neighbours without re-scanning texts on a
+  // log with thousands of addresses.
   std::map<AddressKey, AddrStats*> index;
   int failCountdown = 0;  // test switch: allocations until one fails
   size_t textSlotsFilled = 0;

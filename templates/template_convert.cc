@@ -114,7 +114,7 @@ void ConvertSlot(int slot, char* text) {
 void DerivePrefixes() {
   for (int slot = TplSent; slot <= TplTraffic; ++slot) {
     if (!TemplateLoaded[slot]) continue;
-    char* prefix = TemplateTable[slot + 10].textPtr;
+    char* prefix = TemplateTable[slot - TplSent + kPrefixSlotBase].textPtr;
     const char* text = TemplateTable[slot].textPtr;
     const char* placeholder = std::strstr(text, "%1");
     size_t length = placeholder != nullptr

@@ -1,0 +1,36 @@
+// A ring of slots handed round by two counters: the producing side claims
+// sequence numbers in order, the consuming side hands slots back in order,
+// and slot sequence % size is free again once every sequence a size before
+// it has been handed back.
+#ifndef KORVATH_SCAN_SLOT_RING_H_
+#define KORVATH_SCAN_SLOT_RING_H_
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+template <typename Slot>
+class SlotRing {
+ public:
+  explicit SlotRing(size_t size) : slots_(size) {}
+
+  size_t size() const { return slots_.size(); }
+  Slot& At(uint64_t sequence) { return slots_[sequence % slots_.size()]; }
+  // The slot of sequence is free: the consumer has handed back every
+  // sequence up to sequence - size.
+  bool IsFree(uint64_t sequence) const {
+    return sequence < handedBack.load() + slots_.size();
+  }
+
+  // The next sequence to claim; owned by the producing side (under its own
+  // lock when several producers claim).
+  uint64_t claimed = 0;
+  // Sequences handed back so far; written by the consumer alone.
+  std::atomic<uint64_t> handedBack{0};
+
+ private:
+  std::vector<Slot> slots_;
+};
+
+#endif  // KORVATH_SCAN_SLOT_RING_H_
