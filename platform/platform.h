@@ -14,8 +14,6 @@
 #include <string_view>
 #include <thread>
 
-#include "platform/text_search.h"
-
 // An open file. Text streams write every "\n" as CR LF; raw files are read
 // byte for byte. Opaque to callers.
 struct PlatFile;

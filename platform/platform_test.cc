@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/text_search.h"
 #include "tests/test_util.h"
 
 namespace {

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "platform/platform.h"
+#include "platform/text_search.h"
 #include "reports/format.h"
 
 namespace {
