@@ -7,9 +7,9 @@
 #include <string>
 
 #include "driver/run.h"
-#include "settings/run_settings.h"
 #include "fuzz/fuzz_targets.h"
 #include "platform/platform.h"
+#include "settings/run_settings.h"
 #include "stats/personal_list.h"
 #include "tests/test_util.h"
 

@@ -7,12 +7,12 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "settings/run_settings.h"
 #include "platform/platform.h"
 #include "reports/format.h"
 #include "reports/personal_files.h"
-#include "stats/run_totals.h"
+#include "settings/run_settings.h"
 #include "stats/addr_stats.h"
+#include "stats/run_totals.h"
 #include "stats/traffic.h"
 
 namespace {
@@ -101,14 +101,20 @@ void FormatRow(const char* label, const char* in, const char* out,
   *at = '\0';
 }
 
+// The streams a block goes to; either may be null.
+struct BlockStreams {
+  PlatFile* summary;
+  PlatFile* personal;
+};
+
 // Writes one block line to every stream of the block.
-void EmitText(PlatFile* personal, const char* text) {
-  if (Settings.summaryStream != nullptr) PlatWrite(Settings.summaryStream, text);
-  if (personal != nullptr) PlatWrite(personal, text);
+void EmitText(const BlockStreams& to, const char* text) {
+  if (to.summary != nullptr) PlatWrite(to.summary, text);
+  if (to.personal != nullptr) PlatWrite(to.personal, text);
 }
 
 // Writes the line formatted into ReportLine.
-void EmitLine(PlatFile* personal) { EmitText(personal, ReportLine); }
+void EmitLine(const BlockStreams& to) { EmitText(to, ReportLine); }
 
 }  // namespace
 
@@ -117,23 +123,23 @@ ClockParts SplitSeconds(int64_t total) {
           static_cast<int32_t>(total % 60)};
 }
 
-void WriteCategoryBlock(const AddrStats& record, int64_t base,
-                        bool personalCopy) {
-  PlatFile* personal =
-      personalCopy ? OpenPersonalBlock(record.address) : nullptr;
+void WriteCategoryBlock(PlatFile* summary, const AddrStats& record,
+                        int64_t base, bool personalCopy) {
+  const BlockStreams to{
+      summary, personalCopy ? OpenPersonalBlock(record.address) : nullptr};
 
   std::snprintf(ReportLine, kLineBufferSize,
                 "Sessions (Total/Aborted): %d/%d\n\n", record.sessions,
                 record.abortedSessions);
-  EmitLine(personal);
-  EmitText(personal, "Traffic by categories:\n\n");
-  EmitText(personal,
+  EmitLine(to);
+  EmitText(to, "Traffic by categories:\n\n");
+  EmitText(to,
            "                     Inbound             Outbound"
            "                Total\n");
-  EmitText(personal,
+  EmitText(to,
            "Category     bytes/files/CPS      bytes/files/CPS"
            "      bytes/files/CPS\n");
-  EmitText(personal, kHyphenLine);
+  EmitText(to, kHyphenLine);
 
   CellSum inbound;
   CellSum outbound;
@@ -151,9 +157,9 @@ void WriteCategoryBlock(const AddrStats& record, int64_t base,
     FormatCell(out, outText);
     FormatCell(in + out, totalText);
     FormatRow(kRowLabels[c], inText, outText, totalText, "\n");
-    EmitLine(personal);
+    EmitLine(to);
   }
-  EmitText(personal, kHyphenLine);
+  EmitText(to, kHyphenLine);
 
   CellSum total = inbound + outbound;
   FormatCell(inbound, inText);
@@ -161,7 +167,7 @@ void WriteCategoryBlock(const AddrStats& record, int64_t base,
   FormatCell(total, totalText);
   // "Total   %20s %20s %20s\n\n"
   FormatRow("Total   ", inText, outText, totalText, "\n\n");
-  EmitLine(personal);
+  EmitLine(to);
 
   ClockParts online = SplitSeconds(record.onlineSeconds);
   double percentage = 0.0;
@@ -176,7 +182,7 @@ void WriteCategoryBlock(const AddrStats& record, int64_t base,
                 "%lld:%02d:%02d/%s%%\n",
                 static_cast<long long>(online.hours), online.minutes,
                 online.seconds, percentText);
-  EmitLine(personal);
+  EmitLine(to);
 
   int32_t effectiveCps = 0;
   if (record.onlineSeconds > 0) {
@@ -184,8 +190,8 @@ void WriteCategoryBlock(const AddrStats& record, int64_t base,
   }
   std::snprintf(ReportLine, kLineBufferSize, "Average effective CPS: %d\n\n",
                 effectiveCps);
-  EmitLine(personal);
-  EmitText(personal, kEqualsLine);
+  EmitLine(to);
+  EmitText(to, kEqualsLine);
 
-  if (personal != nullptr) PlatClose(personal);
+  if (to.personal != nullptr) PlatClose(to.personal);
 }

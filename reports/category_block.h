@@ -6,6 +6,7 @@
 #include <cstdint>
 
 struct AddrStats;
+struct PlatFile;
 
 // A count of seconds as hours, minutes and seconds, each part truncated
 // toward zero and carrying the sign of the total (-3725 is -1, -2, -5).
@@ -17,10 +18,10 @@ struct ClockParts {
 ClockParts SplitSeconds(int64_t total);
 
 // Writes the block of record with base seconds as the percentage base, to
-// Settings.summaryStream when open, and when personalCopy holds also to the stream
-// OpenPersonalBlock gives for the record's address (closed after the block's
-// last line).
-void WriteCategoryBlock(const AddrStats& record, int64_t base,
-                        bool personalCopy);
+// summary when it is not null, and when personalCopy holds also to the
+// stream OpenPersonalBlock gives for the record's address (closed after the
+// block's last line).
+void WriteCategoryBlock(PlatFile* summary, const AddrStats& record,
+                        int64_t base, bool personalCopy);
 
 #endif  // KORVATH_REPORTS_CATEGORY_BLOCK_H_

@@ -8,9 +8,8 @@
 #include <cstring>
 #include <string>
 
-#include "driver/run.h"
-#include "settings/run_settings.h"
 #include "platform/platform.h"
+#include "settings/run_settings.h"
 #include "stats/addr_stats.h"
 #include "stats/personal_list.h"
 #include "tests/test_util.h"
@@ -32,15 +31,16 @@ AddrStats WorkedRecord() {
 
 class CategoryBlockTest : public ::testing::Test {
  protected:
-  void SetUp() override { ResetRunState(); }
-  void TearDown() override { ResetRunState(); }
+  void TearDown() override {
+    ReleasePersonalList();
+    ResetRunSettings();
+  }
 
   // The block of record as the traffic summary gets it, bytes on disk.
   std::string Block(const AddrStats& record, int64_t base) {
-    Settings.summaryStream = PlatCreateText("summary.txt");
-    WriteCategoryBlock(record, base, /*personalCopy=*/false);
-    PlatClose(Settings.summaryStream);
-    Settings.summaryStream = nullptr;
+    PlatFile* summary = PlatCreateText("summary.txt");
+    WriteCategoryBlock(summary, record, base, /*personalCopy=*/false);
+    PlatClose(summary);
     return ReadFile("summary.txt");
   }
 
@@ -159,7 +159,8 @@ TEST_F(CategoryBlockTest, PersonalCopyWithoutSummary) {
   std::string console;
   PlatConsoleCapture(&console);
   LoadPersonalList();
-  WriteCategoryBlock(WorkedRecord(), kWorkedTotalOnline, /*personalCopy=*/true);
+  WriteCategoryBlock(nullptr, WorkedRecord(), kWorkedTotalOnline,
+                     /*personalCopy=*/true);
   PlatConsoleCapture(nullptr);
   ASSERT_NE(PersonalList, nullptr);
   ASSERT_FALSE(PersonalList->tempName.empty());

@@ -9,9 +9,9 @@
 #include <cstring>
 #include <limits>
 
-#include "settings/run_settings.h"
 #include "platform/platform.h"
 #include "reports/format.h"
+#include "settings/run_settings.h"
 #include "stats/run_totals.h"
 
 namespace {
@@ -42,37 +42,36 @@ int32_t AverageCps(int64_t bytes, double seconds) {
   return static_cast<int32_t>(average);
 }
 
-void WriteReportLine() { PlatWrite(Settings.filesListStream, ReportLine); }
+void WriteReportLine(PlatFile* stream) { PlatWrite(stream, ReportLine); }
 
 }  // namespace
 
-void WriteFilesListHeading() {
-  PlatWrite(Settings.filesListStream, kPlaceholder);
-  WriteFileCategoriesLine(Settings.fileTypeFilter, std::strlen(Settings.fileTypeFilter),
-                          Settings.filesListStream);
-  PlatWrite(Settings.filesListStream, "\n");
-  PlatWrite(Settings.filesListStream, kColumnHeader);
-  PlatWrite(Settings.filesListStream, kRule);
+void WriteFilesListHeading(PlatFile* stream, const char* filter) {
+  PlatWrite(stream, kPlaceholder);
+  WriteFileCategoriesLine(filter, std::strlen(filter), stream);
+  PlatWrite(stream, "\n");
+  PlatWrite(stream, kColumnHeader);
+  PlatWrite(stream, kRule);
 }
 
-void WriteFilesListFooter() {
+void WriteFilesListFooter(PlatFile* stream) {
   const TrafficCell& in = FileTotals.inbound;
   const TrafficCell& out = FileTotals.outbound;
-  PlatWrite(Settings.filesListStream, kRule);
+  PlatWrite(stream, kRule);
 
-  PlatWrite(Settings.filesListStream,
+  PlatWrite(stream,
             "Total files in categories found:    Total      Sent  Received\n");
-  PlatWrite(Settings.filesListStream, kTotalsRule);
+  PlatWrite(stream, kTotalsRule);
   // "                                %9ld %9ld %9ld\n\n"
   std::snprintf(ReportLine, kLineBufferSize,
                 "                                %9" PRId64 " %9" PRId32
                 " %9" PRId32 "\n\n",
                 int64_t{in.files} + out.files, out.files, in.files);
-  WriteReportLine();
+  WriteReportLine(stream);
 
-  PlatWrite(Settings.filesListStream,
+  PlatWrite(stream,
             "Total traffic in categories    :    Total      Sent  Received\n");
-  PlatWrite(Settings.filesListStream, kTotalsRule);
+  PlatWrite(stream, kTotalsRule);
   char total[kSizeTextMax];
   char sent[kSizeTextMax];
   char received[kSizeTextMax];
@@ -82,11 +81,11 @@ void WriteFilesListFooter() {
       FormatSize(total, static_cast<uint64_t>(AddBytes(in.bytes, out.bytes))),
       FormatSize(sent, static_cast<uint64_t>(out.bytes)),
       FormatSize(received, static_cast<uint64_t>(in.bytes)));
-  WriteReportLine();
+  WriteReportLine(stream);
 
-  PlatWrite(Settings.filesListStream,
+  PlatWrite(stream,
             "Average CPS in categories      :  Average   Sending Receiving\n");
-  PlatWrite(Settings.filesListStream, kTotalsRule);
+  PlatWrite(stream, kTotalsRule);
   // "                                %9d %9d %9d\n\n"
   std::snprintf(ReportLine, kLineBufferSize,
                 "                                %9d %9d %9d\n\n",
@@ -94,21 +93,21 @@ void WriteFilesListFooter() {
                            in.seconds + out.seconds),
                 AverageCps(out.bytes, out.seconds),
                 AverageCps(in.bytes, in.seconds));
-  WriteReportLine();
+  WriteReportLine(stream);
 
-  PlatWrite(Settings.filesListStream, kRule);
+  PlatWrite(stream, kRule);
   // "%s. Version %s\n" and "%s\n"
-  WriteReportFooter(Settings.filesListStream);
+  WriteReportFooter(stream);
 }
 
 // "File Traffic from %s - %s to %s - %s\n\n" over the placeholder. The four
 // fields are padded and cut to 6 and 8 columns, so that the line always
 // takes the 60 bytes of the placeholder and overwrites nothing else.
-void WriteFilesListPeriod() {
-  if (!PlatRewind(Settings.filesListStream)) return;
+void WriteFilesListPeriod(PlatFile* stream) {
+  if (!PlatRewind(stream)) return;
   std::snprintf(ReportLine, kLineBufferSize,
                 "File Traffic from %-6.6s - %-8.8s to %-6.6s - %-8.8s\n\n",
                 ReportPeriod.startDate, ReportPeriod.startTime,
                 ReportPeriod.currentDate, ReportPeriod.currentTime);
-  WriteReportLine();
+  WriteReportLine(stream);
 }

@@ -3,10 +3,14 @@
 #ifndef KORVATH_REPORTS_FILES_LIST_H_
 #define KORVATH_REPORTS_FILES_LIST_H_
 
-// Each writes to Settings.filesListStream; callers check that it is open and that
-// Settings.fileTypeFilter is not empty.
-void WriteFilesListHeading();
-void WriteFilesListFooter();
-void WriteFilesListPeriod();
+struct PlatFile;
+
+// Each writes to stream, an open files list; the callers write the frame
+// only when the category filter is not empty. The heading names the
+// categories of filter; the footer gives FileTotals; the period line, written
+// over the placeholder at the start, gives ReportPeriod.
+void WriteFilesListHeading(PlatFile* stream, const char* filter);
+void WriteFilesListFooter(PlatFile* stream);
+void WriteFilesListPeriod(PlatFile* stream);
 
 #endif  // KORVATH_REPORTS_FILES_LIST_H_

@@ -6,8 +6,6 @@
 
 #include <string>
 
-#include "driver/run.h"
-#include "settings/run_settings.h"
 #include "platform/platform.h"
 #include "stats/run_totals.h"
 #include "tests/test_util.h"
@@ -16,13 +14,12 @@ namespace {
 
 TEST(WriteFilesListFooter, PrintsWholeSumsAndClampedAverages) {
   ScopedTempDir dir;
-  ResetRunState();
-  Settings.filesListStream = PlatCreateText("files.txt");
+  ResetRunTotals();
+  PlatFile* stream = PlatCreateText("files.txt");
   FileTotals.inbound = {2, 3000000000, 1.0};   // 3e9 CPS: clamped
   FileTotals.outbound = {1, 3000000000, 2.0};
-  WriteFilesListFooter();
-  PlatClose(Settings.filesListStream);
-  Settings.filesListStream = nullptr;
+  WriteFilesListFooter(stream);
+  PlatClose(stream);
   std::string list = ReadFile("files.txt");
   // 6e9 bytes: the whole 64-bit sum, not the sum modulo 2^32 (1626M).
   EXPECT_NE(list.find("\r\n                                        3         1"

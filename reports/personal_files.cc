@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "settings/run_settings.h"
 #include "platform/platform.h"
 #include "reports/format.h"
-#include "stats/run_totals.h"
+#include "settings/run_settings.h"
 #include "stats/personal_list.h"
+#include "stats/run_totals.h"
 
 namespace {
 

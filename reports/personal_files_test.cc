@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "settings/run_settings.h"
 #include "platform/platform.h"
-#include "stats/run_totals.h"
+#include "settings/run_settings.h"
 #include "stats/personal_list.h"
+#include "stats/run_totals.h"
 #include "tests/test_util.h"
 
 namespace {

@@ -5,13 +5,13 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "settings/run_settings.h"
 #include "platform/platform.h"
 #include "reports/category_block.h"
 #include "reports/format.h"
-#include "stats/run_totals.h"
+#include "settings/run_settings.h"
 #include "stats/addr_stats.h"
 #include "stats/personal_list.h"
+#include "stats/run_totals.h"
 #include "stats/traffic.h"
 
 namespace {
@@ -105,12 +105,13 @@ void WriteSummaryReports() {
                       record->address);
         PlatWrite(Settings.summaryStream, ReportLine);
       }
-      WriteCategoryBlock(*record, TotalOnlineTime, /*personalCopy=*/true);
+      WriteCategoryBlock(Settings.summaryStream, *record, TotalOnlineTime,
+                         /*personalCopy=*/true);
     }
     if (Settings.infoStream != nullptr) {
       std::snprintf(ReportLine, kLineBufferSize, "%14s  ", record->address);
       PlatWrite(Settings.infoStream, ReportLine);
-      WriteShortInfoRow(*record);
+      WriteShortInfoRow(Settings.infoStream, *record);
     }
     AddRecordInto(&overall, *record);
   }
@@ -123,21 +124,22 @@ void WriteSummaryReports() {
     // It never goes into a personal file: its empty address would match a
     // listed address that reads as 0:0/0.0.
     overall.onlineSeconds = TotalOnlineTime;
-    WriteCategoryBlock(overall, workSeconds, /*personalCopy=*/false);
+    WriteCategoryBlock(Settings.summaryStream, overall, workSeconds,
+                       /*personalCopy=*/false);
     WriteReportFooter(Settings.summaryStream);
   }
   if (Settings.infoStream != nullptr) {
     PlatWrite(Settings.infoStream, kInfoRule);
     PlatWrite(Settings.infoStream, "        Total:  ");
-    WriteShortInfoRow(overall);
+    WriteShortInfoRow(Settings.infoStream, overall);
     PlatWrite(Settings.infoStream, kInfoRule);
     WriteReportFooter(Settings.infoStream);
   }
   PlatConsoleWrite("\nProcessed.\n");
 }
 
-void WriteShortInfoRow(const AddrStats& record) {
-  if (Settings.infoStream == nullptr) return;
+void WriteShortInfoRow(PlatFile* info, const AddrStats& record) {
+  if (info == nullptr) return;
   // Cells are stored N in, N out, A in, A out, ...
   int64_t inbound = 0;
   int64_t outbound = 0;
@@ -163,5 +165,5 @@ void WriteShortInfoRow(const AddrStats& record) {
                 size(otherIn, record.traffic[2 * kOtherFiles].bytes),
                 size(otherOut, record.traffic[2 * kOtherFiles + 1].bytes),
                 size(totalIn, inbound), size(totalOut, outbound));
-  PlatWrite(Settings.infoStream, ReportLine);
+  PlatWrite(info, ReportLine);
 }

@@ -4,11 +4,14 @@
 #define KORVATH_REPORTS_SUMMARY_H_
 
 struct AddrStats;
+struct PlatFile;
 
 // The walk with its console progress, headers, rows, blocks and overall
-// sections. Nothing at all when there is no address record.
+// sections, to Settings.summaryStream and Settings.infoStream where open
+// and to the personal files. Nothing at all when there is no address
+// record.
 void WriteSummaryReports();
-// One short-info row of record to Settings.infoStream.
-void WriteShortInfoRow(const AddrStats& record);
+// One short-info row of record to info (nothing when it is null).
+void WriteShortInfoRow(PlatFile* info, const AddrStats& record);
 
 #endif  // KORVATH_REPORTS_SUMMARY_H_

@@ -11,12 +11,12 @@
 
 #include "driver/command_line.h"
 #include "driver/run.h"
-#include "settings/run_settings.h"
 #include "platform/platform.h"
 #include "scan/dispatcher.h"
-#include "stats/run_totals.h"
+#include "settings/run_settings.h"
 #include "stats/addr_stats.h"
 #include "stats/personal_list.h"
+#include "stats/run_totals.h"
 #include "tests/test_util.h"
 #include "tests/worked_reports.h"
 

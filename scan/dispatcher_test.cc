@@ -10,12 +10,12 @@
 #include <vector>
 
 #include "driver/run.h"
-#include "settings/run_settings.h"
 #include "platform/platform.h"
 #include "scan/log_pass.h"
 #include "scan/log_time.h"
-#include "stats/run_totals.h"
+#include "settings/run_settings.h"
 #include "stats/addr_stats.h"
+#include "stats/run_totals.h"
 #include "stats/traffic.h"
 #include "tests/test_util.h"
 

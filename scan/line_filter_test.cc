@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "settings/run_settings.h"
 #include "platform/platform.h"
+#include "settings/run_settings.h"
 #include "templates/language_file.h"
 #include "templates/template_table.h"
 #include "tests/lng_builder.h"

@@ -3,8 +3,8 @@
 
 #include <cstring>
 
-#include "scan/log_time.h"
 #include "scan/file_category.h"
+#include "scan/log_time.h"
 #include "templates/template_scan.h"
 
 namespace {

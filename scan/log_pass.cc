@@ -142,7 +142,9 @@ void ScanLog() {
   PlatConsoleWrite("\nProcessing log...\n");
   PlatConsoleWrite("Line:         ");
   bool framed = Settings.fileTypeFilter[0] != '\0' && Settings.filesListStream != nullptr;
-  if (framed) WriteFilesListHeading();
+  if (framed) {
+    WriteFilesListHeading(Settings.filesListStream, Settings.fileTypeFilter);
+  }
   PrepareDispatchTexts();
   BuildLineFilter();
   ProgressCounter progress;
@@ -162,8 +164,8 @@ void ScanLog() {
                         pass.currentYear);
   PlatConsoleWrite("\nProcessed.\n");
   if (framed) {
-    WriteFilesListFooter();
-    WriteFilesListPeriod();
+    WriteFilesListFooter(Settings.filesListStream);
+    WriteFilesListPeriod(Settings.filesListStream);
   }
 }
 

@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "driver/run.h"
-#include "settings/run_settings.h"
 #include "platform/platform.h"
 #include "scan/log_blocks.h"
+#include "settings/run_settings.h"
 #include "stats/addr_stats.h"
 #include "stats/personal_list.h"
 #include "tests/test_util.h"

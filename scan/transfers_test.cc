@@ -1,7 +1,7 @@
 // Tests of the transfer records: the category of a file name, the files-list
 // row, and where the filter lets a transfer be counted.
-#include "scan/transfers.h"
 #include "scan/file_category.h"
+#include "scan/transfers.h"
 
 #include <gtest/gtest.h>
 
@@ -9,13 +9,13 @@
 #include <string>
 
 #include "driver/run.h"
-#include "settings/run_settings.h"
 #include "platform/platform.h"
 #include "scan/dispatcher.h"
 #include "scan/log_pass.h"
 #include "scan/log_time.h"
-#include "stats/run_totals.h"
+#include "settings/run_settings.h"
 #include "stats/addr_stats.h"
+#include "stats/run_totals.h"
 #include "tests/test_util.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <string_view>
 
 #include "base/text.h"
-#include "settings/run_settings.h"
 #include "platform/platform.h"
+#include "settings/run_settings.h"
 #include "templates/template_scan.h"
 
 PersonalEntry* PersonalList = nullptr;

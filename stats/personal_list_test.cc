@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "settings/run_settings.h"
 #include "platform/platform.h"
+#include "settings/run_settings.h"
 #include "tests/test_util.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include <cstring>
 #include <new>
 
-#include "settings/run_settings.h"
 #include "platform/platform.h"
+#include "settings/run_settings.h"
 #include "templates/template_convert.h"
 #include "templates/template_table.h"
 

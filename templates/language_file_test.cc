@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "settings/run_settings.h"
 #include "platform/platform.h"
+#include "settings/run_settings.h"
 #include "templates/template_table.h"
 #include "tests/lng_builder.h"
 #include "tests/test_util.h"

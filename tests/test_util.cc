@@ -12,9 +12,9 @@
 #include <sstream>
 
 #include "driver/run.h"
-#include "settings/run_settings.h"
 #include "platform/platform.h"
 #include "scan/log_pass.h"
+#include "settings/run_settings.h"
 
 ScopedTempDir::ScopedTempDir(bool enter) {
   std::string pattern =
