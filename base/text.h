@@ -26,6 +26,11 @@ inline void CopyCut(char (&to)[kCapacity], const char* from) {
   to[i] = '\0';
 }
 
+// '0' to '9', in one comparison.
+inline bool IsAsciiDigit(char c) {
+  return static_cast<unsigned char>(c - '0') <= 9;
+}
+
 inline char UpperCaseAscii(char c) {
   return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
 }

@@ -114,15 +114,7 @@ std::string ScanText(const std::string& log, const char* firstDay = nullptr) {
   ScopedTempDir dir;
   ResetRunState();
   if (firstDay != nullptr) std::strcpy(Settings.firstDay, firstDay);
-  WriteFile("log.txt", log);
-  Settings.logStream = PlatOpenTextRead("log.txt");
-  std::string console;
-  PlatConsoleCapture(&console);
-  ScanLog();
-  PlatConsoleCapture(nullptr);
-  PlatClose(Settings.logStream);
-  Settings.logStream = nullptr;
-  return console;
+  return ScanLogText(log);
 }
 
 // A date line: separators at columns 0 and 9, the date from column 12.

@@ -27,8 +27,6 @@ constexpr size_t kDateColumns = 6;       // "08 Mar"
 constexpr size_t kYearColumnShort = 18;  // year after a one-digit day
 constexpr size_t kYearColumnLong = 19;   // year after a two-digit day
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
 bool IsLeapYear(int64_t year) {
   return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
 }
@@ -40,7 +38,7 @@ int DaysOfMonth(int month, int32_t year) {
 // The digits at the start of text, saturating at limit; 0 without digits.
 int64_t LeadingNumber(std::string_view text, int64_t limit) {
   int64_t value = 0;
-  for (size_t i = 0; i < text.size() && IsDigit(text[i]); ++i) {
+  for (size_t i = 0; i < text.size() && IsAsciiDigit(text[i]); ++i) {
     value = value * 10 + (text[i] - '0');
     if (value > limit) value = limit;
   }
@@ -74,13 +72,13 @@ int64_t DaysFromCivil(int64_t year, int month, int64_t day) {
 bool ReadDateLine(std::string_view line, char* date, int32_t* year) {
   if (line.size() <= kDateColumn) return false;
   CopyCut(date, kDateMax, line.substr(kDateColumn, kDateColumns));
-  if (!IsDigit(date[0])) return false;
+  if (!IsAsciiDigit(date[0])) return false;
   size_t yearColumn = PadDay(date) ? kYearColumnShort : kYearColumnLong;
   date[kDateColumns] = '\0';
-  if (!IsDigit(date[1]) || date[2] != ' ') return false;
+  if (!IsAsciiDigit(date[1]) || date[2] != ' ') return false;
   int month = MonthOfDate(date);
   if (month < 0) return false;
-  if (line.size() <= yearColumn || !IsDigit(line[yearColumn])) return false;
+  if (line.size() <= yearColumn || !IsAsciiDigit(line[yearColumn])) return false;
   *year = static_cast<int32_t>(LeadingNumber(line.substr(yearColumn), kYearMax));
   int day = (date[0] - '0') * 10 + (date[1] - '0');
   return day >= 1 && day <= DaysOfMonth(month, *year);

@@ -5,6 +5,7 @@
 #include <limits>
 #include <string_view>
 
+#include "base/text.h"
 #include "platform/platform.h"
 #include "reports/format.h"
 
@@ -14,8 +15,6 @@ namespace {
 constexpr int64_t kTerminalRefreshMs = 40;
 // On a terminal the clock is read once per this many lines.
 constexpr uint64_t kClockCheckLines = 256;
-
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 void ShowCounter(const LineCounterText& counter) {
   PlatConsoleWrite(LineCounterView(counter));
@@ -32,7 +31,7 @@ void ShowCounts(LineCounterText* next, uint64_t lines) {
   while (lines > 0) {
     std::string_view shown = LineCounterView(*next);
     char* out = nullptr;
-    if (shown.size() != kShown || !IsDigit(lastTwo[0]) ||
+    if (shown.size() != kShown || !IsAsciiDigit(lastTwo[0]) ||
         !PlatConsoleReserve(kShown * kRunMax, &out)) {
       ShowCounter(*next);
       IncrementLineCounter(next);
@@ -130,7 +129,7 @@ void IncrementLineCounter(LineCounterText* counter) {
       text[i] = '0';
       continue;
     }
-    if (IsDigit(text[i])) {
+    if (IsAsciiDigit(text[i])) {
       ++text[i];
       return;
     }

@@ -7,6 +7,8 @@
 #include <limits>
 #include <string>
 
+#include "base/text.h"
+
 namespace {
 
 // The white space of the C locale's isspace (blank, and \t \n \v \f \r,
@@ -34,10 +36,6 @@ inline uint8_t ClassOf(char c) {
 }
 
 inline bool IsScanSpace(char c) { return ClassOf(c) == kSpaceClass; }
-
-inline bool IsDigit(char c) {
-  return static_cast<unsigned char>(c - '0') <= 9;
-}
 
 // The input as a pointer pair: the scan runs on every recognised log line,
 // and a bound test is all it needs per character.
@@ -74,9 +72,9 @@ bool ScanNumber(ScanInput* in, bool* negative, uint64_t* magnitude) {
     *negative = *at == '-';
     ++at;
   }
-  if (at == in->end || !IsDigit(*at)) return false;
+  if (at == in->end || !IsAsciiDigit(*at)) return false;
   uint64_t value = 0;
-  for (; at != in->end && IsDigit(*at); ++at) {
+  for (; at != in->end && IsAsciiDigit(*at); ++at) {
     uint64_t digit = static_cast<uint64_t>(*at - '0');
     // Below kSaturated / 10 no digit can pass the saturation point.
     bool room = value < kSaturated / 10 || value <= (kSaturated - digit) / 10;

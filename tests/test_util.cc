@@ -101,6 +101,10 @@ std::string ScanMessages(const std::vector<std::string>& messages,
   for (const std::string& message : messages) {
     log += time + "  " + message + "\r\n";
   }
+  return ScanLogText(log);
+}
+
+std::string ScanLogText(const std::string& log) {
   WriteFile("scanned.log", log);
   Settings.logStream = PlatOpenShared("scanned.log");
   std::string console;

@@ -41,11 +41,13 @@ struct RunResult {
 // the console.
 RunResult RunInProcess(const std::vector<std::string>& args);
 
-// Writes messages as the timed lines of a log, each stamped time, into
-// "scanned.log" of the current folder and reads it with the log pass
-// (ScanLog) into the streams already open, as a run would: the way to test
-// the dispatcher and the recording of transfers on the product's own path.
-// Gives the console, captured.
+// Writes log into "scanned.log" of the current folder and reads it with the
+// log pass (ScanLog) into the streams already open, as a run would: the way
+// to test the dispatcher and the recording of transfers on the product's
+// own path. Gives the console, captured.
+std::string ScanLogText(const std::string& log);
+// The same for messages written as the timed lines of a log, each stamped
+// time.
 std::string ScanMessages(const std::vector<std::string>& messages,
                          const std::string& time = "12:00:00");
 
