@@ -26,8 +26,9 @@ int LogPassWorkers = -1;
 namespace {
 
 // The value of currentYear until Settings.firstDay or a date line gives one.
-// Only a recognised date ever uses its year, and a date is recognised only after
-// one of those two has set the year as well, so this value never shows.
+// Only a recognised date ever uses its year, and a date is recognised only
+// after one of those two has set the year as well, so this value never
+// shows.
 constexpr int32_t kYearNotSet = 0;
 
 // Events of a block looked at ahead of the one taken.
@@ -141,7 +142,8 @@ void ScanLog() {
   TakeFirstDay(&pass);
   PlatConsoleWrite("\nProcessing log...\n");
   PlatConsoleWrite("Line:         ");
-  bool framed = Settings.fileTypeFilter[0] != '\0' && Settings.filesListStream != nullptr;
+  bool framed = Settings.fileTypeFilter[0] != '\0' &&
+                Settings.filesListStream != nullptr;
   if (framed) {
     WriteFilesListHeading(Settings.filesListStream, Settings.fileTypeFilter);
   }

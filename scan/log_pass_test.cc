@@ -306,7 +306,7 @@ TEST(ScanLog, SameOutputForAnyNumberOfWorkers) {
   const char* reports[] = {"files.txt", "summary.txt", "info.txt"};
   std::vector<std::string> first;
   // Also when the system gives fewer threads than asked for: none at all,
-  // or the transfer recorder's and one worker's (the recorder starts first).
+  // or two workers' of the three asked for.
   struct Run {
     int workers;
     int threadStarts;  // -1: as many as asked for

@@ -78,7 +78,9 @@ bool ReadDateLine(std::string_view line, char* date, int32_t* year) {
   if (!IsAsciiDigit(date[1]) || date[2] != ' ') return false;
   int month = MonthOfDate(date);
   if (month < 0) return false;
-  if (line.size() <= yearColumn || !IsAsciiDigit(line[yearColumn])) return false;
+  if (line.size() <= yearColumn || !IsAsciiDigit(line[yearColumn])) {
+    return false;
+  }
   *year = static_cast<int32_t>(LeadingNumber(line.substr(yearColumn), kYearMax));
   int day = (date[0] - '0') * 10 + (date[1] - '0');
   return day >= 1 && day <= DaysOfMonth(month, *year);

@@ -12,7 +12,8 @@
 namespace {
 
 bool InFilter(FileCategory category) {
-  for (const char* listed = Settings.fileTypeFilter; *listed != '\0'; ++listed) {
+  for (const char* listed = Settings.fileTypeFilter; *listed != '\0';
+       ++listed) {
     if (*listed == category) return true;
   }
   return false;

@@ -28,9 +28,9 @@ extern PersonalEntry* PersonalList;
 // an entry; evaluated afresh at every call.
 bool StatisticsWanted();
 
-// Reads Settings.addressListPath into PersonalList: "\nLoading address list...\n",
-// one entry per line piece, "Loaded.\n"; "Can't open %s\n" when the file
-// can't be opened. Running out of memory stops the loading after
+// Reads Settings.addressListPath into PersonalList: "\nLoading address
+// list...\n", one entry per line piece, "Loaded.\n"; "Can't open %s\n" when
+// the file can't be opened. Running out of memory stops the loading after
 // "Memory error!\n"; the entries read so far stay in the list.
 void LoadPersonalList();
 // The first entry whose address is the same address, or null.

@@ -22,8 +22,8 @@ struct LanguageFile {
   int64_t stringAreaBase = 0;  // file length minus stringAreaSize
 };
 
-// Opens Settings.languagePath, checks the header and reads the index. False after
-// "Can't read language info from %s\n", with nothing left open.
+// Opens Settings.languagePath, checks the header and reads the index. False
+// after "Can't read language info from %s\n", with nothing left open.
 bool OpenLanguageFile(LanguageFile* language);
 // Fills the full templates of the message-number pairs found in the index.
 void ReadLanguageMessages(LanguageFile* language);
