@@ -53,11 +53,15 @@ test-asan:
 
 # The tests whose code starts threads (the log pass's pipeline, the
 # background report writer, the platform's thread calls) under
-# ThreadSanitizer.
+# ThreadSanitizer. Left out: the log that grows while it is read, whose
+# check is a race against its writer's 20 s, which a pass slowed down ten
+# times by the sanitizer can lose on a busy machine (it runs in the other
+# two builds).
+TSAN_SKIP = HostileInput.LogAppendedToWhileItIsRead
 test-tsan:
 	cmake -S . -B $(TSAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DKORVATH_TSAN=ON -DKORVATH_WERROR=ON $(CMAKE_FLAGS) > /dev/null
 	cmake --build $(TSAN_BUILD) -j $(JOBS)
-	ctest --test-dir $(TSAN_BUILD) --output-on-failure -L threads
+	GTEST_FILTER=-$(TSAN_SKIP) ctest --test-dir $(TSAN_BUILD) --output-on-failure -L threads
 
 bench: build
 	tools/bench.sh $(BUILD)

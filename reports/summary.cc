@@ -63,7 +63,6 @@ void WritePeriodHeader(PlatFile* stream, const char* title,
   PlatWrite(stream, ReportLine);
 }
 
-
 }  // namespace
 
 void WriteSummaryReports() {

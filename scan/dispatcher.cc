@@ -172,7 +172,6 @@ void PrepareDispatchTexts() {
   PrepareLineScan();
 }
 
-
 // The tests run in this order and the first that applies ends the line.
 void DispatchScannedLine(std::string_view text, FoundTexts found,
                          const ScannedLine* ahead, char* lineBuffer,

@@ -39,7 +39,6 @@ void BuildLineFilter();
 // text contains them).
 void BuildLineFilterFrom(const std::string_view* texts, size_t count);
 
-
 // Which texts of the build text contains, as a plain byte-wise substring
 // search finds them: one bit for each. Before the first build, after a
 // reset, and after a build of more than kLineFilterTextsMax texts, every bit

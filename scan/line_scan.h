@@ -15,7 +15,6 @@
 #include "stats/traffic.h"
 #include "templates/template_table.h"
 
-
 // What a line has, by the template it is scanned with.
 enum class LineShape {
   kAddress,        // "%s": the address

@@ -136,7 +136,6 @@ void TakeLogBlock(const LogBlock& block, PassState* pass,
 
 }  // namespace
 
-
 void ScanLog() {
   PassState pass;
   TakeFirstDay(&pass);

@@ -41,5 +41,4 @@ int64_t SecondsOfDateTime(const char* date, const char* time, int32_t year);
 // parts the scan doesn't reach count 0.
 int64_t ClockSeconds(std::string_view text);
 
-
 #endif  // KORVATH_SCAN_LOG_TIME_H_
