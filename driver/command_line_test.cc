@@ -6,20 +6,20 @@
 #include <string>
 #include <vector>
 
-#include "driver/run.h"
-
 namespace {
 
 // The settings after reading args, as "log|o|s|l|i|p|filter|first day".
+// A record of its own, starting from the initial settings.
 std::string Read(std::vector<std::string> args) {
-  ResetRunState();
+  RunSettings settings;
   args.insert(args.begin(), "korvath");
   std::vector<char*> argv;
   for (std::string& arg : args) argv.push_back(arg.data());
-  ReadCommandLine(static_cast<int>(argv.size()), argv.data(), &Settings);
-  return Settings.inputPath + "|" + Settings.filesListPath + "|" + Settings.summaryPath + "|" +
-         Settings.languagePath + "|" + Settings.infoPath + "|" + Settings.addressListPath + "|" +
-         Settings.fileTypeFilter + "|" + Settings.firstDay;
+  ReadCommandLine(static_cast<int>(argv.size()), argv.data(), &settings);
+  return settings.inputPath + "|" + settings.filesListPath + "|" +
+         settings.summaryPath + "|" + settings.languagePath + "|" +
+         settings.infoPath + "|" + settings.addressListPath + "|" +
+         settings.fileTypeFilter + "|" + settings.firstDay;
 }
 
 TEST(ReadCommandLine, ArgumentCases) {
