@@ -1,7 +1,8 @@
 // Fuzz target: the template scanner over arbitrary (fields, template, line)
 // triples. Layout of an input: byte 0 gives the number of fields (modulo 5),
-// bytes 1..4 the kind and capacity of each field, then the template up to
-// the first NUL byte, then the line (NUL bytes included).
+// bytes 1..4 the kind and capacity of each field (the high bit turns a
+// string field into a view), then the template up to the first NUL byte,
+// then the line (NUL bytes included).
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -27,6 +28,7 @@ struct FieldStore {
   size_t capacity = 1;
   std::unique_ptr<char[]> text;
   std::string string = "untouched";
+  std::string_view view = "untouched";
   int32_t int32 = static_cast<int32_t>(kUntouchedNumber);
   int64_t int64 = kUntouchedNumber;
 };
@@ -44,6 +46,8 @@ bool Untouched(const FieldStore& store) {
       return true;
     case ScanKind::kString:
       return store.string == "untouched";
+    case ScanKind::kView:
+      return store.view == "untouched";
     case ScanKind::kInt:
       return store.int32 == static_cast<int32_t>(kUntouchedNumber);
     case ScanKind::kLong:
@@ -62,6 +66,8 @@ int FuzzTemplateScan(const uint8_t* data, size_t size) {
     uint8_t code = ByteAt(data, size, 1 + i);
     FieldStore& store = stores[i];
     store.kind = static_cast<ScanKind>(code & 3);
+    if (store.kind == ScanKind::kString && (code & 0x80) != 0)
+      store.kind = ScanKind::kView;
     store.capacity = 1 + (code >> 2) % kTextCapacityMax;
     store.text = std::make_unique<char[]>(store.capacity);
     std::memset(store.text.get(), kUntouched, store.capacity);
@@ -71,6 +77,9 @@ int FuzzTemplateScan(const uint8_t* data, size_t size) {
         break;
       case ScanKind::kString:
         fields[i] = ScanString(&store.string);
+        break;
+      case ScanKind::kView:
+        fields[i] = ScanView(&store.view);
         break;
       case ScanKind::kInt:
         fields[i] = ScanInt(&store.int32);
@@ -109,6 +118,12 @@ int FuzzTemplateScan(const uint8_t* data, size_t size) {
         FuzzCheck(std::memchr(store.text.get(), '\0', store.capacity) !=
                       nullptr,
                   "a stored text is not terminated");
+      }
+      if (store.kind == ScanKind::kView) {
+        FuzzCheck(store.view.data() >= lineCopy.get() &&
+                      store.view.data() + store.view.size() <=
+                          lineCopy.get() + line.size(),
+                  "a view is not inside the line");
       }
     } else {
       FuzzCheck(Untouched(store), "a field past the count was changed");

@@ -125,8 +125,14 @@ ClockParts SplitSeconds(int64_t total) {
 
 void WriteCategoryBlock(PlatFile* summary, const AddrStats& record,
                         int64_t base, bool personalCopy) {
-  const BlockStreams to{
-      summary, personalCopy ? OpenPersonalBlock(record.address) : nullptr};
+  WriteCategoryBlockTo(
+      summary, personalCopy ? OpenPersonalBlock(record.address) : nullptr,
+      record, base);
+}
+
+void WriteCategoryBlockTo(PlatFile* summary, PlatFile* personal,
+                          const AddrStats& record, int64_t base) {
+  const BlockStreams to{summary, personal};
 
   std::snprintf(ReportLine, kLineBufferSize,
                 "Sessions (Total/Aborted): %d/%d\n\n", record.sessions,

@@ -18,9 +18,14 @@ struct ClockParts {
 ClockParts SplitSeconds(int64_t total);
 
 // Writes the block of record with base seconds as the percentage base, to
-// summary when it is not null, and when personalCopy holds also to the
-// stream OpenPersonalBlock gives for the record's address (closed after the
-// block's last line).
+// summary and to personal, each when it is not null (personal is closed
+// after the block's last line).
+void WriteCategoryBlockTo(PlatFile* summary, PlatFile* personal,
+                          const AddrStats& record, int64_t base);
+// The same, and when personalCopy holds to the stream OpenPersonalBlock
+// gives for the record's address text. That text is the whole address only
+// when it has fewer than 19 characters: the summary walk opens the stream of
+// a record of the list by its key.
 void WriteCategoryBlock(PlatFile* summary, const AddrStats& record,
                         int64_t base, bool personalCopy);
 

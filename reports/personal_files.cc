@@ -11,6 +11,7 @@
 #include "platform/platform.h"
 #include "reports/format.h"
 #include "settings/run_settings.h"
+#include "stats/addr_stats.h"
 #include "stats/personal_list.h"
 #include "stats/run_totals.h"
 
@@ -116,9 +117,10 @@ void CompleteTempFile(const std::string& tempName) {
 
 }  // namespace
 
-void WritePersonalRow(const char* date, const char* time, const char* address,
-                      Direction direction, const char* name, int64_t size,
-                      int32_t cps, FileCategory category, char* lineBuffer) {
+void WritePersonalRow(const char* date, const char* time,
+                      const AddressKey& address, Direction direction,
+                      const char* name, int64_t size, int32_t cps,
+                      FileCategory category, char* lineBuffer) {
   // Only the first entry of the address is looked at, whatever a later one
   // of the same address lists.
   PersonalEntry* entry = FindPersonalEntry(address);
@@ -138,7 +140,14 @@ void WritePersonalRow(const char* date, const char* time, const char* address,
   PlatClose(stream);
 }
 
-PlatFile* OpenPersonalBlock(const char* address) {
+void WritePersonalRow(const char* date, const char* time, const char* address,
+                      Direction direction, const char* name, int64_t size,
+                      int32_t cps, FileCategory category, char* lineBuffer) {
+  WritePersonalRow(date, time, ParseAddressKey(address), direction, name, size,
+                   cps, category, lineBuffer);
+}
+
+PlatFile* OpenPersonalBlock(const AddressKey& address) {
   // Of two entries with the same address only the first gets the block,
   // whether or not its file can be opened.
   PersonalEntry* entry = FindPersonalEntry(address);
@@ -146,6 +155,10 @@ PlatFile* OpenPersonalBlock(const char* address) {
   PlatFile* stream = OpenPersonalFile(entry);
   if (stream != nullptr) PlatWrite(stream, std::string(kRule) + "\n");
   return stream;
+}
+
+PlatFile* OpenPersonalBlock(const char* address) {
+  return OpenPersonalBlock(ParseAddressKey(address));
 }
 
 PlatFile* OpenPersonalFile(PersonalEntry* entry) {

@@ -8,16 +8,24 @@
 
 #include "stats/traffic.h"
 
+struct AddressKey;
 struct PersonalEntry;
 struct PlatFile;
 
 // The row of one recorded transfer into the personal file of its address,
 // when the address is listed with the category.
+void WritePersonalRow(const char* date, const char* time,
+                      const AddressKey& address, Direction direction,
+                      const char* name, int64_t size, int32_t cps,
+                      FileCategory category, char* lineBuffer);
+// The same for the whole text of the address.
 void WritePersonalRow(const char* date, const char* time, const char* address,
                       Direction direction, const char* name, int64_t size,
                       int32_t cps, FileCategory category, char* lineBuffer);
 // The personal stream of a listed address, positioned for appending, with
 // the 48-hyphen line and an empty line written; null otherwise.
+PlatFile* OpenPersonalBlock(const AddressKey& address);
+// The same for the whole text of the address.
 PlatFile* OpenPersonalBlock(const char* address);
 // The entry's personal file open for appending, created with its heading on
 // first use; null on failure.

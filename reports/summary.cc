@@ -8,6 +8,7 @@
 #include "platform/platform.h"
 #include "reports/category_block.h"
 #include "reports/format.h"
+#include "reports/personal_files.h"
 #include "settings/run_settings.h"
 #include "stats/addr_stats.h"
 #include "stats/personal_list.h"
@@ -104,8 +105,10 @@ void WriteSummaryReports() {
                       record->address);
         PlatWrite(Settings.summaryStream, ReportLine);
       }
-      WriteCategoryBlock(Settings.summaryStream, *record, TotalOnlineTime,
-                         /*personalCopy=*/true);
+      // The personal file of the whole address: the text may be cut.
+      WriteCategoryBlockTo(Settings.summaryStream,
+                           OpenPersonalBlock(record->key), *record,
+                           TotalOnlineTime);
     }
     if (Settings.infoStream != nullptr) {
       std::snprintf(ReportLine, kLineBufferSize, "%14s  ", record->address);

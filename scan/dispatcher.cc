@@ -67,15 +67,14 @@ void TakeAddressLine(const LineAtHand& line) {
   Session.batchPending = false;
   Session.awaitingTraffic = false;
   // An address that the scan does not reach keeps the previous one; a longer
-  // one is cut to 19 characters.
+  // one is kept cut to 19 characters and found by its whole text.
   const ScannedLine& scanned = line.ScanWith(TplAddress);
-  if (scanned.count < 1) {
-    if (StatisticsWanted()) FindOrInsertAddress(Session.currentAddress);
-    return;
+  if (scanned.count >= 1) {
+    CopyScannedText(Session.currentAddress, scanned);
+    Session.currentAddressText = scanned.addressText;
   }
-  CopyScannedText(Session.currentAddress, scanned);
   if (StatisticsWanted()) {
-    FindOrInsertAddressText(Session.currentAddress, scanned.addressText);
+    FindOrInsertAddressText(Session.currentAddress, Session.currentAddressText);
   }
 }
 
@@ -110,7 +109,8 @@ void TakePlainTransfer(const LineAtHand& line, TemplateSlot format,
   RecordCategorisedTransfer(
       lineBuffer,
       TransferTexts{date, time, Session.currentAddress, scanned.upperName},
-      direction, scanned.size, scanned.cps, scanned.category);
+      direction, scanned.size, scanned.cps, scanned.category,
+      &Session.currentAddressText);
 }
 
 // The size is 0 when the scan doesn't reach it; a name that it doesn't
@@ -155,7 +155,8 @@ void CompleteBatch(const LineAtHand& line, FoundTexts found, char* lineBuffer,
     RecordCategorisedTransfer(
         lineBuffer,
         TransferTexts{date, time, Session.currentAddress, pending.upperName},
-        pending.direction, pending.size, scanned.cps, pending.category);
+        pending.direction, pending.size, scanned.cps, pending.category,
+        &Session.currentAddressText);
     return;
   }
 }

@@ -27,7 +27,9 @@ struct DispatchState {
   bool batchTransfersSeen = false;  // locks out plain transfer lines
   bool batchPending = false;        // pendingBatchFile waits for completion
   bool awaitingTraffic = false;     // session ended, traffic line to come
-  char currentAddress[kAddressMax] = {};
+  char currentAddress[kAddressMax] = {};  // cut to 19 characters
+  // AddressTextOf the whole address of currentAddress.
+  AddressText currentAddressText = AddressTextOf("");
   PendingBatchFile pendingBatchFile;
   char onlineText[kOnlineTextMax] = {};
 };

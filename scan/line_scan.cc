@@ -1,6 +1,7 @@
 // Scans of recognised lines with their templates.
 #include "scan/line_scan.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "scan/file_category.h"
@@ -49,9 +50,17 @@ ScannedLine ScanLineAs(std::string_view text, const char* format,
   ScannedLine line;
   switch (shape) {
     case LineShape::kAddress: {
-      const ScanField fields[] = {ScanText(line.text, kAddressMax)};
+      // The text is kept cut to 19 characters; what tells the address
+      // apart is worked out from the whole word.
+      std::string_view address;
+      const ScanField fields[] = {ScanView(&address)};
       line.count = ScanTemplate(text, format, fields, 1);
-      if (line.count == 1) line.addressText = AddressTextOf(line.text);
+      if (line.count == 1) {
+        size_t kept = std::min(address.size(), kAddressMax - 1);
+        address.copy(line.text, kept);
+        line.text[kept] = '\0';
+        line.addressText = AddressTextOf(address);
+      }
       break;
     }
     case LineShape::kTraffic: {

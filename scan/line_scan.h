@@ -41,7 +41,8 @@ struct ScannedLine {
   // A plain transfer or batch start: its file name upper-cased.
   char upperName[kFileNameMax] = {};
   int64_t onlineSeconds = 0;  // traffic: ClockSeconds of the on-line text
-  AddressText addressText;    // an address reached: AddressTextOf text
+  // An address reached: AddressTextOf its whole text.
+  AddressText addressText;
   // The address (cut to kAddressMax - 1), the file name (kFileNameMax - 1,
   // of a batch start the last component of its path) or the on-line text
   // (kOnlineTextMax - 1).

@@ -23,7 +23,8 @@ bool InFilter(FileCategory category) {
 
 void RecordCategorisedTransfer(char* lineBuffer, const TransferTexts& texts,
                                Direction direction, int64_t size, int32_t cps,
-                               FileCategory category) {
+                               FileCategory category,
+                               const AddressText* wholeAddress) {
   if (StatisticsWanted() && CurrentStats != nullptr) {
     AddTransferTo(CurrentStats, direction, category, size, cps);
   }
@@ -38,6 +39,9 @@ void RecordCategorisedTransfer(char* lineBuffer, const TransferTexts& texts,
   }
   // Without an address list no transfer has a personal file.
   if (PersonalList == nullptr) return;
-  WritePersonalRow(texts.date, texts.time, texts.address, direction,
-                   texts.name, size, cps, category, lineBuffer);
+  AddressKey key = wholeAddress == nullptr
+                       ? ParseAddressKey(texts.address)
+                       : KeyOfAddress(texts.address, *wholeAddress);
+  WritePersonalRow(texts.date, texts.time, key, direction, texts.name, size,
+                   cps, category, lineBuffer);
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "reports/files_list_row.h"
+#include "stats/addr_stats.h"
 #include "stats/traffic.h"
 
 // Records a transfer whose texts are kept in their buffers and whose name
@@ -13,9 +14,12 @@
 // CurrentStats when statistics are wanted; when the filter lists the
 // category, the files-list totals and, with the files list open, its row;
 // the personal row when an address list is loaded. lineBuffer holds
-// kLineBufferSize bytes.
+// kLineBufferSize bytes. wholeAddress is the AddressTextOf the whole
+// address, which the personal row goes by, when texts.address may be cut;
+// null when texts.address is the whole text.
 void RecordCategorisedTransfer(char* lineBuffer, const TransferTexts& texts,
                                Direction direction, int64_t size, int32_t cps,
-                               FileCategory category);
+                               FileCategory category,
+                               const AddressText* wholeAddress = nullptr);
 
 #endif  // KORVATH_SCAN_TRANSFERS_H_

@@ -15,10 +15,12 @@ AddrStats* CurrentStats = nullptr;
 
 namespace {
 
-// Address texts seen before, each with its record: the same text always
-// has the same key, so an address line of a known address costs a hash and
-// one comparison instead of a scan and a walk of the index. Open addressing,
-// filled at most to three quarters; later texts go by key alone.
+// Address texts seen before, each with its record: the same whole text
+// always has the same key, so an address line of a known address costs a
+// hash and one comparison instead of a scan and a walk of the index. Only
+// texts kept whole go in; a cut one, which several addresses may share,
+// goes by the key of its whole text. Open addressing, filled at most to
+// three quarters; later texts go by key alone.
 constexpr size_t kTextSlotCount = 4096;  // a power of two
 constexpr size_t kTextSlotsFilledMax = kTextSlotCount / 4 * 3;
 struct TextSlot {
@@ -77,6 +79,25 @@ bool IndexRecord(std::map<AddressKey, AddrStats*>::iterator hint,
   return true;
 }
 
+// A new record, not linked, keeping address cut to 19 characters, with the
+// given key (that of the whole text) and every counter 0; null after
+// "Memory error!\n" when memory runs out.
+AddrStats* NewRecord(const char* address, const AddressKey& key) {
+  AddrStats* record =
+      InjectedAllocationFailure() ? nullptr : new (std::nothrow) AddrStats{};
+  if (record == nullptr) {
+    PlatConsoleWrite("Memory error!\n");
+    return nullptr;
+  }
+  record->next = nullptr;
+  record->prev = nullptr;
+  size_t length = strnlen(address, kAddressMax - 1);
+  std::memcpy(record->address, address, length);
+  record->address[length] = '\0';
+  record->key = key;
+  return record;
+}
+
 }  // namespace
 
 int TrafficCellIndex(FileCategory category, Direction direction) {
@@ -93,11 +114,11 @@ int TrafficCellIndex(FileCategory category, Direction direction) {
   return 2 * pair + (direction == Direction::kInbound ? 0 : 1);
 }
 
-AddressKey ParseAddressKey(const char* address) {
+AddressKey ParseAddressKey(std::string_view address) {
   AddressKey key;
   const ScanField fields[] = {ScanInt(&key.zone), ScanInt(&key.net),
                               ScanInt(&key.node), ScanInt(&key.point)};
-  ScanTemplate(std::string_view(address), "%d:%d/%d.%d", fields,
+  ScanTemplate(address, "%d:%d/%d.%d", fields,
                sizeof fields / sizeof fields[0]);
   return key;
 }
@@ -110,42 +131,33 @@ int CompareAddresses(const char* a, const char* b) {
 }
 
 AddrStats* NewAddrStats(const char* address) {
-  AddrStats* record =
-      InjectedAllocationFailure() ? nullptr : new (std::nothrow) AddrStats{};
-  if (record == nullptr) {
-    PlatConsoleWrite("Memory error!\n");
-    return nullptr;
-  }
-  record->next = nullptr;
-  record->prev = nullptr;
-  // A longer text is cut to the 19 characters the field holds; the key is
-  // taken from the whole text, so the same long address always finds its
-  // record.
-  size_t length = std::strlen(address);
-  if (length > kAddressMax - 1) length = kAddressMax - 1;
-  std::memcpy(record->address, address, length);
-  record->address[length] = '\0';
-  record->key = ParseAddressKey(address);
-  return record;
+  return NewRecord(address, ParseAddressKey(address));
 }
 
-AddressText AddressTextOf(const char* address) {
+AddressText AddressTextOf(std::string_view address) {
   AddressText text;
-  text.length = strnlen(address, kAddressMax);
-  if (text.length == kAddressMax) return text;
+  if (address.size() >= kAddressMax) {
+    text.key = ParseAddressKey(address);
+    return text;
+  }
+  text.length = address.size();
   uint32_t hash = 2166136261u;  // FNV-1a
-  for (size_t i = 0; i < text.length; ++i) {
-    hash = (hash ^ static_cast<unsigned char>(address[i])) * 16777619u;
+  for (char c : address) {
+    hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
   }
   text.hash = hash;
   return text;
+}
+
+AddressKey KeyOfAddress(const char* kept, const AddressText& text) {
+  return text.length < kAddressMax ? ParseAddressKey(kept) : text.key;
 }
 
 void FindOrInsertAddress(const char* address) {
   FindOrInsertAddressText(address, AddressTextOf(address));
 }
 
-void FindOrInsertAddressText(const char* address, AddressText text) {
+void FindOrInsertAddressText(const char* address, const AddressText& text) {
   const size_t length = text.length;
   TextSlot* slot =
       length < kAddressMax ? TextSlotOf(address, length, text.hash) : nullptr;
@@ -153,7 +165,7 @@ void FindOrInsertAddressText(const char* address, AddressText text) {
     CurrentStats = slot->record;
     return;
   }
-  AddressKey key = ParseAddressKey(address);
+  AddressKey key = KeyOfAddress(address, text);
   // The address of the session in progress again: no lookup.
   if (CurrentStats != nullptr && CurrentStats->key == key) {
     RememberText(slot, address, length);
@@ -168,7 +180,7 @@ void FindOrInsertAddressText(const char* address, AddressText text) {
   // Out of memory: the list stays whole and no record is current, so no
   // count of this session goes to another address.
   CurrentStats = nullptr;
-  AddrStats* record = NewAddrStats(address);
+  AddrStats* record = NewRecord(address, key);
   if (record == nullptr) return;
   AddrStats* next = right == State.index.end() ? nullptr : right->second;
   AddrStats* prev =

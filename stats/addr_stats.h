@@ -6,6 +6,7 @@
 #include <compare>
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 #include "base/capacities.h"
 #include "stats/traffic.h"
@@ -26,12 +27,12 @@ constexpr int kTrafficCellCount = 2 * kCategoryCount;
 struct AddrStats {
   AddrStats* next;                       // next greater address, or null
   AddrStats* prev;                       // next smaller address, or null
-  char address[kAddressMax];             // text of the line that made it
+  char address[kAddressMax];             // text of the line that made it, cut
   int32_t sessions;                      // ended sessions
   int32_t abortedSessions;               // of them aborted
   int64_t onlineSeconds;                 // from the traffic lines
   TrafficCell traffic[kTrafficCellCount];
-  AddressKey key;                        // parsed once from address
+  AddressKey key;                        // of the whole address text
 };
 
 // The record of the address looked up last; null when the list is empty and
@@ -44,7 +45,7 @@ extern AddrStats* CurrentStats;
 int TrafficCellIndex(FileCategory category, Direction direction);
 
 // Scans an address text with "%d:%d/%d.%d".
-AddressKey ParseAddressKey(const char* address);
+AddressKey ParseAddressKey(std::string_view address);
 // -1, 0 or 1 as a is a smaller, the same or a greater address than b.
 int CompareAddresses(const char* a, const char* b);
 
@@ -52,20 +53,31 @@ int CompareAddresses(const char* a, const char* b);
 // the whole text and every counter 0; null after "Memory error!\n" when
 // memory runs out. A record that is never linked is freed with delete.
 AddrStats* NewAddrStats(const char* address);
-// Makes CurrentStats the record of the address, inserting a new one at its
-// place when there is none. When memory runs out, CurrentStats becomes null
-// so that no count goes to another address; the list stays whole.
+// Makes CurrentStats the record of the address (its whole text), inserting
+// a new one at its place when there is none. When memory runs out,
+// CurrentStats becomes null so that no count goes to another address; the
+// list stays whole.
 void FindOrInsertAddress(const char* address);
-// An address text as the lookup knows it: its length, when it has fewer than
-// kAddressMax characters, and its hash. A scan works it out ahead, so that
-// the lookup of an address seen before costs one comparison.
+// An address as the lookup knows it, worked out from its whole text. A scan
+// works it out ahead and keeps only the text a record keeps, so that the
+// lookup of an address seen before costs one comparison and a long address
+// is still told apart by its whole text.
 struct AddressText {
-  size_t length = kAddressMax;  // kAddressMax: too long to be kept
-  uint32_t hash = 0;
+  // Characters of the whole text, when it has fewer than kAddressMax;
+  // kAddressMax: longer, so the text a record keeps is cut.
+  size_t length = kAddressMax;
+  uint32_t hash = 0;  // of the whole text, when it is kept whole
+  // Of the whole text, when it is cut: only then can the kept text not give
+  // it (a text kept whole gives its own key, parsed when it is needed).
+  AddressKey key;
 };
-AddressText AddressTextOf(const char* address);
-// The same as FindOrInsertAddress, with the AddressTextOf the address.
-void FindOrInsertAddressText(const char* address, AddressText text);
+AddressText AddressTextOf(std::string_view address);
+// The key of an address from the text a record keeps of it (whole or cut to
+// 19 characters) and the AddressTextOf its whole text.
+AddressKey KeyOfAddress(const char* kept, const AddressText& text);
+// The same as FindOrInsertAddress, with the text a record keeps of the
+// address and the AddressTextOf its whole text.
+void FindOrInsertAddressText(const char* address, const AddressText& text);
 // Adds one transfer to CurrentStats (nothing when it is null).
 void AddTransfer(Direction direction, FileCategory category, int64_t size,
                  int32_t cps);

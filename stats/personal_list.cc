@@ -85,9 +85,12 @@ void LoadPersonalList() {
 }
 
 PersonalEntry* FindPersonalEntry(const char* address) {
-  // Asked once for every transfer: without a list, skip parsing the address.
+  // Without a list, skip parsing the address.
   if (PersonalList == nullptr) return nullptr;
-  AddressKey key = ParseAddressKey(address);
+  return FindPersonalEntry(ParseAddressKey(address));
+}
+
+PersonalEntry* FindPersonalEntry(const AddressKey& key) {
   for (PersonalEntry* entry = PersonalList; entry != nullptr;
        entry = entry->next) {
     if (entry->key == key) return entry;

@@ -35,6 +35,8 @@ bool StatisticsWanted();
 void LoadPersonalList();
 // The first entry whose address is the same address, or null.
 PersonalEntry* FindPersonalEntry(const char* address);
+// The same for the key of an address.
+PersonalEntry* FindPersonalEntry(const AddressKey& key);
 // Frees every entry (without touching any file); PersonalList becomes null.
 void ReleasePersonalList();
 

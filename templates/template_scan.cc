@@ -103,6 +103,10 @@ void StoreText(const ScanField& field, std::string_view word) {
     static_cast<std::string*>(field.target)->assign(word);
     return;
   }
+  if (field.kind == ScanKind::kView) {
+    *static_cast<std::string_view*>(field.target) = word;
+    return;
+  }
   // A word longer than the buffer is cut to capacity - 1 characters; the
   // whole word has been read, so the next conversion starts after it.
   char* buffer = static_cast<char*>(field.target);
@@ -123,7 +127,8 @@ void StoreNumber(const ScanField& field, bool negative, uint64_t magnitude) {
 }
 
 bool IsTextKind(ScanKind kind) {
-  return kind == ScanKind::kText || kind == ScanKind::kString;
+  return kind == ScanKind::kText || kind == ScanKind::kString ||
+         kind == ScanKind::kView;
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 enum class ScanKind {
   kText,    // "%s" into a fixed buffer; a longer field is read whole and cut
   kString,  // "%s" into a std::string, whole
+  kView,    // "%s" as a view of the word in the input, whole, not copied
   kInt,     // "%d" or "%ld" into int32_t, clamped to its range
   kLong,    // "%d" or "%ld" into int64_t, clamped to its range
 };
@@ -30,6 +31,10 @@ inline ScanField ScanText(char* buffer, size_t capacity) {
 }
 inline ScanField ScanString(std::string* text) {
   return {ScanKind::kString, text, 0};
+}
+// The view points into the scanned input and is valid as long as it is.
+inline ScanField ScanView(std::string_view* word) {
+  return {ScanKind::kView, word, 0};
 }
 inline ScanField ScanInt(int32_t* value) { return {ScanKind::kInt, value, 0}; }
 inline ScanField ScanLong(int64_t* value) {

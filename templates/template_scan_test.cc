@@ -9,6 +9,7 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -194,6 +195,21 @@ TEST(ScanTemplate, StringFieldKeepsWholeWord) {
                          fields, 1),
             1);
   EXPECT_EQ(path, longWord);
+}
+
+TEST(ScanTemplate, ViewFieldIsTheWholeWordInTheInput) {
+  std::string_view address = "old";
+  std::string_view size;
+  const std::string line = "Address:  2:5020/1234.56789012345 (12)";
+  const ScanField fields[] = {ScanView(&address), ScanView(&size)};
+  EXPECT_EQ(ScanTemplate(line, "Address:  %s %s", fields, 2), 2);
+  EXPECT_EQ(address, "2:5020/1234.56789012345");
+  EXPECT_EQ(address.data(), line.data() + 10);  // not a copy
+  EXPECT_EQ(size, "(12)");
+  std::string_view untouched = "old";
+  const ScanField number[] = {ScanView(&untouched)};
+  EXPECT_EQ(ScanTemplate(line, "Address:  %d", number, 1), 0);
+  EXPECT_EQ(untouched, "old");
 }
 
 TEST(ScanTemplate, ClampsNumbersToTheirField) {
