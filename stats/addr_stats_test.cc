@@ -287,14 +287,33 @@ struct ReferenceList {
       finger = node;
     }
   }
+  // The texts as the records keep them, cut to 19 characters.
   std::vector<std::string> Order() const {
-    const Node* node = finger;
-    while (node != nullptr && node->prev != nullptr) node = node->prev;
     std::vector<std::string> order;
-    for (; node != nullptr; node = node->next) order.push_back(node->address);
+    for (const Node* node = First(); node != nullptr; node = node->next)
+      order.push_back(node->address.substr(0, kAddressMax - 1));
     return order;
   }
+  // The keys of the whole texts.
+  std::vector<AddressKey> Keys() const {
+    std::vector<AddressKey> keys;
+    for (const Node* node = First(); node != nullptr; node = node->next)
+      keys.push_back(ParseAddressKey(node->address));
+    return keys;
+  }
+  const Node* First() const {
+    const Node* node = finger;
+    while (node != nullptr && node->prev != nullptr) node = node->prev;
+    return node;
+  }
 };
+
+std::vector<AddressKey> ListKeys() {
+  std::vector<AddressKey> keys;
+  for (const AddrStats* r = FirstAddrStats(); r != nullptr; r = r->next)
+    keys.push_back(r->key);
+  return keys;
+}
 
 TEST_F(AddrStatsTest, SameListAndFingerAsTheWalkFromTheFinger) {
   std::mt19937 random(20020315);
@@ -305,6 +324,15 @@ TEST_F(AddrStatsTest, SameListAndFingerAsTheWalkFromTheFinger) {
     switch (pick(12)) {
       case 0: address = "abc"; break;  // reads as 0:0/0.0
       case 1: address = ""; break;
+      case 2:
+      case 3:
+        // Long points: up to two more digits after the 19th character, all
+        // cut to 2:5020/123x.5678901, that 19-character address among them.
+        address = "2:5020/123" + std::to_string(4 + pick(2)) + ".5678901";
+        for (int digits = pick(3); digits > 0; --digits)
+          address += std::to_string(pick(10));
+        if (pick(8) == 0) address += "@fidonet";  // long, same key
+        break;
       default:
         address = std::to_string(pick(4) - 1) + ":" + std::to_string(pick(30)) +
                   "/" + std::to_string(pick(30));
@@ -314,15 +342,28 @@ TEST_F(AddrStatsTest, SameListAndFingerAsTheWalkFromTheFinger) {
           default: break;
         }
     }
-    FindOrInsertAddress(address.c_str());
+    if (pick(2) == 0) {
+      FindOrInsertAddress(address.c_str());
+    } else {
+      // As an address line hands it over: the text cut as the record keeps
+      // it, with what the scan worked out from the whole text.
+      std::string kept = address.substr(0, kAddressMax - 1);
+      FindOrInsertAddressText(kept.c_str(), AddressTextOf(address));
+    }
     reference.Find(address);
     ASSERT_NE(CurrentStats, nullptr);
-    ASSERT_EQ(CurrentStats->address, reference.finger->address) << i;
+    ASSERT_EQ(CurrentStats->address,
+              reference.finger->address.substr(0, kAddressMax - 1))
+        << i;
+    ASSERT_EQ(CurrentStats->key, ParseAddressKey(reference.finger->address))
+        << i;
     if (i % 1000 == 0) {
       ASSERT_EQ(ListOrder(), reference.Order()) << i;
+      ASSERT_EQ(ListKeys(), reference.Keys()) << i;
     }
   }
   EXPECT_EQ(ListOrder(), reference.Order());
+  EXPECT_EQ(ListKeys(), reference.Keys());
 }
 
 }  // namespace
