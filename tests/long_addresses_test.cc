@@ -14,9 +14,7 @@
 namespace {
 
 const char kDateLine[] = "\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4  ";
-const char kInfoRule[] =
-    "---------------------------------------------------------------------------"
-    "\n";
+const std::string kInfoRule(75, '-');
 
 // The lines of a report without their CR LF.
 std::vector<std::string> LinesOf(const std::string& report) {
@@ -34,7 +32,7 @@ std::vector<std::string> InfoRows(const std::string& info) {
   std::vector<std::string> rows;
   int rules = 0;
   for (const std::string& line : LinesOf(info)) {
-    if (line + "\n" == kInfoRule) {
+    if (line == kInfoRule) {
       if (++rules == 2) break;
     } else if (rules == 1) {
       rows.push_back(line);
@@ -210,33 +208,35 @@ TEST(LongAddresses, ListedLongAddressGetsItsOwnPersonalFile) {
       "On-Line  (Time/Percentage of total loading) 0:00:00/0.0%\n"
       "Average effective CPS: 0\n\n" +
       std::string(70, '=') + "\n" + ReportTrailer();
-  EXPECT_EQ(ReadFile("long.txt"),
-            DosText(period) + "\n" +  // what remains of the placeholder
-                DosText("Personal statistics for the address: "
-                    "2:5020/1234.56789012\n\n" +
-                    categories +
-                    "15 Mar 08:00:01 <= 00000001.PKT       1000   100\n"
-                    "15 Mar 09:00:01 <= 00000005.PKT          7     7\n" +
-                    rule + "\nSessions (Total/Aborted): 2/1\n" + kBlockHeading +
-                    "Netmail       1007/   2/  91          0/   0/   0       "
-                    "1007/   2/  91\n" +
-                    std::string(70, '-') +
-                    "\nTotal         1007/   2/  91          0/   0/   0     "
-                    "  1007/   2/  91\n\n" +
-                    blockTail));
-  EXPECT_EQ(ReadFile("short.txt"),
-            DosText(period) + "\n" +  // what remains of the placeholder
-                DosText("Personal statistics for the address: "
-                    "2:5020/1234.5678901\n\n" +
-                    categories +
-                    "15 Mar 08:30:01 <= 0000BBBB.TU1      3.91K   100\n" +
-                    rule + "\nSessions (Total/Aborted): 1/0\n" + kBlockHeading +
-                    "Arcmail      3.91K/   1/ 100          0/   0/   0      "
-                    "3.91K/   1/ 100\n" +
-                    std::string(70, '-') +
-                    "\nTotal        3.91K/   1/ 100          0/   0/   0     "
-                    " 3.91K/   1/ 100\n\n" +
-                    blockTail));
+  EXPECT_EQ(
+      ReadFile("long.txt"),
+      DosText(period) + "\n" +  // what remains of the placeholder
+          DosText("Personal statistics for the address: "
+                  "2:5020/1234.56789012\n\n" +
+                  categories +
+                  "15 Mar 08:00:01 <= 00000001.PKT       1000   100\n"
+                  "15 Mar 09:00:01 <= 00000005.PKT          7     7\n" +
+                  rule + "\nSessions (Total/Aborted): 2/1\n" + kBlockHeading +
+                  "Netmail       1007/   2/  91          0/   0/   0       "
+                  "1007/   2/  91\n" +
+                  std::string(70, '-') +
+                  "\nTotal         1007/   2/  91          0/   0/   0       "
+                  "1007/   2/  91\n\n" +
+                  blockTail));
+  EXPECT_EQ(
+      ReadFile("short.txt"),
+      DosText(period) + "\n" +
+          DosText("Personal statistics for the address: "
+                  "2:5020/1234.5678901\n\n" +
+                  categories +
+                  "15 Mar 08:30:01 <= 0000BBBB.TU1      3.91K   100\n" + rule +
+                  "\nSessions (Total/Aborted): 1/0\n" + kBlockHeading +
+                  "Arcmail      3.91K/   1/ 100          0/   0/   0      "
+                  "3.91K/   1/ 100\n" +
+                  std::string(70, '-') +
+                  "\nTotal        3.91K/   1/ 100          0/   0/   0      "
+                  "3.91K/   1/ 100\n\n" +
+                  blockTail));
 }
 
 }  // namespace
