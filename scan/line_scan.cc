@@ -1,9 +1,9 @@
 // Scans of recognised lines with their templates.
 #include "scan/line_scan.h"
 
-#include <algorithm>
 #include <cstring>
 
+#include "base/text.h"
 #include "scan/file_category.h"
 #include "scan/log_time.h"
 #include "templates/template_scan.h"
@@ -56,9 +56,7 @@ ScannedLine ScanLineAs(std::string_view text, const char* format,
       const ScanField fields[] = {ScanView(&address)};
       line.count = ScanTemplate(text, format, fields, 1);
       if (line.count == 1) {
-        size_t kept = std::min(address.size(), kAddressMax - 1);
-        address.copy(line.text, kept);
-        line.text[kept] = '\0';
+        CopyCut(line.text, kAddressMax, address);
         line.addressText = AddressTextOf(address);
       }
       break;

@@ -8,6 +8,7 @@
 #include <new>
 #include <string_view>
 
+#include "base/text.h"
 #include "platform/platform.h"
 #include "templates/template_scan.h"
 
@@ -91,9 +92,7 @@ AddrStats* NewRecord(const char* address, const AddressKey& key) {
   }
   record->next = nullptr;
   record->prev = nullptr;
-  size_t length = strnlen(address, kAddressMax - 1);
-  std::memcpy(record->address, address, length);
-  record->address[length] = '\0';
+  CopyCut(record->address, address);
   record->key = key;
   return record;
 }
