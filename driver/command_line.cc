@@ -7,14 +7,13 @@
 
 #include "base/text.h"
 #include "platform/platform.h"
+#include "platform/run_failures.h"
 
 namespace {
 
 // "Can't open %s\n", the path written whole.
 void ReportCantOpen(const std::string& path) {
-  PlatConsoleWrite("Can't open ");
-  PlatConsoleWrite(path);
-  PlatConsoleWrite("\n");
+  PlatReportFailure("Can't open ", path);
 }
 
 // Creates a report file when its path was given; false after the message.

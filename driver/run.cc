@@ -1,8 +1,13 @@
 // The banner, the usage text and the order of the whole run.
 #include "driver/run.h"
 
+#include <new>
+
 #include "driver/command_line.h"
+#include "driver/report_files.h"
 #include "platform/platform.h"
+#include "platform/run_failures.h"
+#include "platform/temp_files.h"
 #include "reports/personal_files.h"
 #include "reports/summary.h"
 #include "scan/dispatcher.h"
@@ -45,6 +50,8 @@ void ResetRunState() {
   ResetDispatcher();
   ReleaseAddrStats();
   ReleasePersonalList();
+  PlatResetFailures();
+  PlatResetTempNames();
 }
 
 namespace {
@@ -53,6 +60,7 @@ namespace {
 // the caller on every path.
 int RunSteps(int argc, char** argv) {
   ResetRunState();
+  PlatCatchSignals();
   PrintBanner();
   if (argc - 1 < 2) {
     PrintUsage();
@@ -64,26 +72,54 @@ int RunSteps(int argc, char** argv) {
        Settings.infoPath.empty() && Settings.addressListPath.empty())) {
     return kExitNothingToDo;
   }
-  int status = kExitOk;
-  if (OpenStreams(&Settings)) {
+  if (!ReportPathsDistinct(Settings)) return kExitFailed;
+  bool logReadWhole = true;
+  if (OpenStreams(&Settings) && HoldUnrewindableFilesList(&Settings)) {
     if (!Settings.languagePath.empty()) LoadLanguageFile();
     if (!Settings.addressListPath.empty()) LoadPersonalList();
     ScanLog();
+    if (PlatReadFailed(Settings.logStream)) {
+      logReadWhole = false;
+      PlatReportFailureOnOwnLine("Can't read ", Settings.inputPath);
+    }
     if (StatisticsWanted()) WriteSummaryReports();
+    CloseReports(&Settings);
     PlatConsoleWrite("\nAll done!\n");
-  } else {
-    status = kExitCantOpen;
   }
   CloseStreams(&Settings);
   ReleaseAddrStats();
-  if (PersonalList != nullptr) FinishPersonalFiles();
-  return status;
+  // A log that was not read whole, or a run that could not keep all it
+  // counted, replaces no personal file.
+  if (PersonalList != nullptr) {
+    FinishPersonalFiles(logReadWhole && !PlatRanOutOfMemory());
+  }
+  // A temporary file whose delete failed gets one more try.
+  PlatDeleteTempFiles();
+  return PlatRunFailed() ? kExitFailed : kExitOk;
+}
+
+// Out of memory outside the places that go on without what they couldn't
+// keep: the run ends here, without replacing any personal file.
+int EndOnMemoryError() {
+  if (!PlatConsoleAtLineStart()) PlatConsoleWrite("\n");
+  PlatReportMemoryError();
+  PlatDeleteTempFiles();
+  // Reports as far as they got; the message names the run.
+  CloseStreams(&Settings);
+  ReleaseAddrStats();
+  ReleasePersonalList();
+  return kExitFailed;
 }
 
 }  // namespace
 
 int RunKorvath(int argc, char** argv) {
-  int status = RunSteps(argc, argv);
+  int status;
+  try {
+    status = RunSteps(argc, argv);
+  } catch (const std::bad_alloc&) {
+    status = EndOnMemoryError();
+  }
   PlatConsoleFlush();
   return status;
 }

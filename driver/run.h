@@ -5,9 +5,12 @@
 
 // The process exit status.
 enum ExitCode {
-  kExitOk = 0,           // the run went through
-  kExitCantOpen = 1,     // a "Can't open" ended the run early
+  kExitOk = 0,           // every file asked for was opened, read and
+                         // written whole
+  kExitFailed = 1,       // one was not, whether the run ended early or went
+                         // on without it; or memory ran out
   kExitNothingToDo = 2,  // usage text, or no log or no report asked for
+  kExitSignalBase = 128,  // + n after signal n (SIGINT, SIGTERM, SIGHUP)
 };
 
 // Prints the three banner lines.

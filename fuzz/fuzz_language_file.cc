@@ -53,7 +53,6 @@ int FuzzLanguageFile(const uint8_t* data, size_t size) {
   RunResult result = RunInProcess(
       {"fuzz.log", "/l:fuzz.lng", "/o:files.txt", "/s:summary.txt",
        "/i:info.txt"});
-  FuzzCheck(result.status == kExitOk, "the run did not go through");
   FuzzCheck(result.console.find("\nAll done!\n") != std::string::npos,
             "no \"All done!\"");
 
@@ -64,6 +63,9 @@ int FuzzLanguageFile(const uint8_t* data, size_t size) {
       result.console.find("\nProcessing fuzz.lng...\nProcessed.\n") !=
       std::string::npos;
   FuzzCheck(rejected != processed, "neither rejected nor processed, or both");
+  // A rejected file is a file that was not read: status 1.
+  FuzzCheck(result.status == (rejected ? kExitFailed : kExitOk),
+            "the status does not say whether the file was read");
   for (int slot = 0; slot < kTemplateSlotCount; ++slot) {
     const LogTemplate& tpl = TemplateTable[slot];
     FuzzCheck(tpl.textPtr == tpl.text, "a slot points elsewhere");

@@ -15,6 +15,7 @@ constexpr size_t kConsoleBufferSize = 128 * 1024;
 
 char ConsoleData[kConsoleBufferSize];
 std::string* ConsoleCapture = nullptr;
+char LastConsoleByte = '\n';  // of the bytes written out
 
 }  // namespace
 
@@ -41,6 +42,7 @@ void PlatConsoleWriteSlow(std::string_view text) {
   }
   PlatConsoleFlush();
   if (text.size() > kConsoleBufferSize) {
+    LastConsoleByte = text.back();
     OsConsoleWrite(text.data(), text.size());
     return;
   }
@@ -69,7 +71,10 @@ bool PlatConsoleReserveSlow(size_t size, char** room) {
 }
 
 void PlatConsoleFlush() {
-  if (PlatConsole.used != 0) OsConsoleWrite(ConsoleData, PlatConsole.used);
+  if (PlatConsole.used != 0) {
+    LastConsoleByte = ConsoleData[PlatConsole.used - 1];
+    OsConsoleWrite(ConsoleData, PlatConsole.used);
+  }
   PlatConsole.used = 0;
   PlatConsole.room = ConsoleCapture == nullptr ? kConsoleBufferSize : 0;
 }
@@ -79,6 +84,15 @@ bool PlatConsoleIsTerminal() {
 }
 
 int64_t PlatMilliseconds() { return OsMilliseconds(); }
+
+bool PlatConsoleAtLineStart() {
+  PlatConsoleReleaseHeldBack();
+  if (ConsoleCapture != nullptr) {
+    return ConsoleCapture->empty() || ConsoleCapture->back() == '\n';
+  }
+  if (PlatConsole.used != 0) return ConsoleData[PlatConsole.used - 1] == '\n';
+  return LastConsoleByte == '\n';
+}
 
 void PlatConsoleCapture(std::string* capture) {
   PlatConsoleFlush();

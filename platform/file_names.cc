@@ -1,12 +1,15 @@
 // Files by name: temporary names, exists, delete and rename.
+#include <cstring>
 #include <string>
 
 #include "platform/os.h"
 #include "platform/platform.h"
+#include "platform/temp_files.h"
 #include "platform/text_file.h"
 
 PlatFile* PlatCreateTempText(const char* prefix, std::string* name) {
   name->clear();
+  if (InjectedFailure()) return nullptr;
   static const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
   static unsigned counter = 0;
   unsigned seed = OsProcessNumber() * 2654435761u;
@@ -19,6 +22,9 @@ PlatFile* PlatCreateTempText(const char* prefix, std::string* name) {
       candidate += kLetters[value % 36];
       value /= 36;
     }
+    // On the list before it exists: a signal or an allocation that fails
+    // while it is made never leaves it behind.
+    if (!PlatKeepTempName(candidate)) return nullptr;
     OsOpened opened;
     PlatFile* file = OpenStream(candidate.c_str(), OsOpenMode::kCreateNew,
                                 FileKind::kTextWrite, &opened);
@@ -26,6 +32,9 @@ PlatFile* PlatCreateTempText(const char* prefix, std::string* name) {
       *name = candidate;
       return file;
     }
+    PlatForgetTempName(candidate.c_str());
+    // A file made by the open whose buffer could not be had goes again.
+    if (opened.status == OsOpenStatus::kOpened) OsDelete(candidate.c_str());
     if (opened.status != OsOpenStatus::kExists) return nullptr;
   }
   return nullptr;
@@ -33,9 +42,31 @@ PlatFile* PlatCreateTempText(const char* prefix, std::string* name) {
 
 bool PlatExists(const char* path) { return OsExists(path); }
 
-bool PlatDelete(const char* path) { return OsDelete(path); }
+bool PlatDelete(const char* path) {
+  if (InjectedFailure() || !OsDelete(path)) return false;
+  PlatForgetTempName(path);
+  return true;
+}
 
 bool PlatRename(const char* from, const char* to) {
-  if (InjectedFailure()) return false;
-  return OsRename(from, to);
+  if (InjectedFailure() || !OsRename(from, to)) return false;
+  // A signal before this deletes the name from, which is gone by then.
+  PlatForgetTempName(from);
+  return true;
+}
+
+bool PlatSyncFolder(const std::string& folder) {
+  return !InjectedFailure() && OsSyncFolder(folder.c_str());
+}
+
+bool PlatSameFile(const char* a, const char* b) {
+  switch (OsSameFile(a, b)) {
+    case OsSameness::kSame:
+      return true;
+    case OsSameness::kDifferent:
+      return false;
+    case OsSameness::kUnknown:
+      break;
+  }
+  return std::strcmp(a, b) == 0;
 }

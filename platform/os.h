@@ -56,9 +56,26 @@ bool OsSeekEnd(OsFile file);
 // The length of the file in bytes, or -1.
 int64_t OsLength(OsFile file);
 
+// Has the system write the file's data to the disk. True also for a file
+// that has no disk (a pipe, a device). False on an error.
+bool OsSync(OsFile file);
+// The same for a folder's entries; the empty path is the current folder.
+bool OsSyncFolder(const char* path);
+// Whether the file can be set back to its start (a file, not a pipe).
+bool OsCanSeek(OsFile file);
+
+enum class OsSameness {
+  kSame,
+  kDifferent,
+  kUnknown,  // one of the two does not exist
+};
+// Whether two paths name the same file (device and inode, or the OS's own
+// identity of a file).
+OsSameness OsSameFile(const char* a, const char* b);
+
 // Whether a directory entry of that name exists (a link is not followed).
 bool OsExists(const char* path);
-// Deletes a file. False on failure.
+// Deletes a file. False on failure. Async-signal-safe.
 bool OsDelete(const char* path);
 // Renames from over to, replacing an existing to. False on failure, with
 // both files as they were.
@@ -75,5 +92,12 @@ int64_t OsMilliseconds();
 bool OsConsoleWrite(const char* data, size_t size);
 // Whether standard output is a terminal.
 bool OsConsoleIsTerminal();
+
+// Makes SIGINT, SIGTERM and SIGHUP (the console's break and close events
+// where they are the OS's) call cleanUp, which must be async-signal-safe,
+// and end the process with status 128 + the signal's number.
+void OsCatchSignals(void (*cleanUp)());
+// Ends the process at once with the status, without running destructors.
+[[noreturn]] void OsEndProcess(int status);
 
 #endif  // KORVATH_PLATFORM_OS_H_

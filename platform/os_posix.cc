@@ -3,6 +3,7 @@
 #include "platform/os.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -102,6 +103,35 @@ int64_t OsLength(OsFile file) {
   return info.st_size;
 }
 
+bool OsSync(OsFile file) {
+  if (::fsync(static_cast<int>(file)) == 0) return true;
+  return errno == EINVAL || errno == EROFS;  // nothing to write to a disk
+}
+
+bool OsSyncFolder(const char* path) {
+  int fd = ::open(path[0] == '\0' ? "." : path,
+                  O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  bool ok = ::fsync(fd) == 0 || errno == EINVAL;
+  ::close(fd);
+  return ok;
+}
+
+bool OsCanSeek(OsFile file) {
+  return ::lseek(static_cast<int>(file), 0, SEEK_CUR) >= 0;
+}
+
+OsSameness OsSameFile(const char* a, const char* b) {
+  struct stat infoA;
+  struct stat infoB;
+  if (::stat(a, &infoA) != 0 || ::stat(b, &infoB) != 0) {
+    return OsSameness::kUnknown;
+  }
+  return infoA.st_dev == infoB.st_dev && infoA.st_ino == infoB.st_ino
+             ? OsSameness::kSame
+             : OsSameness::kDifferent;
+}
+
 bool OsExists(const char* path) {
   struct stat info;
   return ::lstat(path, &info) == 0;
@@ -127,3 +157,27 @@ bool OsConsoleWrite(const char* data, size_t size) {
 }
 
 bool OsConsoleIsTerminal() { return ::isatty(STDOUT_FILENO) == 1; }
+
+namespace {
+
+void (*SignalCleanUp)() = nullptr;
+
+void EndOnSignal(int number) {
+  if (SignalCleanUp != nullptr) SignalCleanUp();
+  ::_exit(128 + number);
+}
+
+}  // namespace
+
+void OsCatchSignals(void (*cleanUp)()) {
+  SignalCleanUp = cleanUp;
+  struct sigaction action = {};
+  action.sa_handler = EndOnSignal;
+  ::sigemptyset(&action.sa_mask);
+  const int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
+  // While one runs the others wait: the list is walked once.
+  for (int number : kSignals) ::sigaddset(&action.sa_mask, number);
+  for (int number : kSignals) ::sigaction(number, &action, nullptr);
+}
+
+void OsEndProcess(int status) { ::_exit(status); }

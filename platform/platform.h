@@ -95,9 +95,10 @@ PlatPiece PlatCutLinePiece(char* start, size_t available);
 
 // Reads up to size bytes at the current position; gives the number read.
 size_t PlatRead(PlatFile* file, void* buffer, size_t size);
-// Moves to offset bytes from the start. False on failure.
+// Moves to offset bytes from the start. False on failure, which counts as
+// a read error (PlatReadFailed).
 bool PlatSeek(PlatFile* file, int64_t offset);
-// Gives the length of the file in bytes, or -1.
+// Gives the length of the file in bytes, or -1 (a read error).
 int64_t PlatLength(PlatFile* file);
 
 // --- Names. ---
@@ -191,11 +192,39 @@ void PlatConsoleCapture(std::string* capture);
 // system has none to give. Every caller then does the work without it.
 bool PlatStartThread(std::thread* thread, std::function<void()> body);
 
+// --- Checks for a run that loses nothing. ---
+
+// Whether a read of the file failed (as against its data ending).
+bool PlatReadFailed(const PlatFile* file);
+// Flushes the stream and has the system write it to the disk. False when
+// a write failed or the disk didn't take it.
+bool PlatSync(PlatFile* file);
+// Has the system write a folder's entries to the disk (after a rename into
+// it); the empty path is the current folder. False on failure.
+bool PlatSyncFolder(const std::string& folder);
+// Whether the stream can be set back to its start (a file, not a pipe).
+bool PlatCanRewind(PlatFile* file);
+// Whether two paths name the same file: the same device and inode when
+// both exist, else the same text.
+bool PlatSameFile(const char* a, const char* b);
+// Appends the bytes of the file at path to out, untranslated. False when
+// the file can't be opened or read whole or the write failed.
+bool PlatCopyInto(PlatFile* out, const char* path);
+// The folder part of a path, its last separator included; empty for a
+// name in the current folder.
+std::string PlatFolderOf(const std::string& path);
+// Whether the console's last text ended its line (or nothing was written).
+bool PlatConsoleAtLineStart();
+
 // --- Test switches. ---
 
-// Makes the nth following file operation that can fail (an open or create,
-// a rename) fail, counting from 1; 0 turns it off.
+// Makes the nth following platform operation fail, counting from 1; 0
+// turns it off. Every open, read, write, flush to the disk, seek, length,
+// close, rename, delete, temporary name, thread start and big-buffer
+// allocation counts, from any thread.
 void PlatFailNthOperation(int n);
+// The operations that can fail counted since the last PlatFailNthOperation.
+int PlatOperationCount();
 // Lets the next `starts` thread starts succeed and every later one fail; -1
 // turns it off.
 void PlatFailThreadStartsAfter(int starts);

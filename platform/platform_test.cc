@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/text_search.h"
@@ -178,18 +180,100 @@ TEST(PlatCreateTempText, CreatesNewFilesOnly) {
   EXPECT_EQ(PlatCreateTextExclusive(first.c_str()), nullptr);
 }
 
-TEST(PlatFailNthOperation, FailsTheNthOpenOnly) {
+// Every kind of operation asks the switch once: failing it gives the
+// operation's own failure, and the stream it belongs to says so.
+TEST(PlatFailNthOperation, FailsAnyKindOfOperation) {
+  struct Case {
+    const char* name;
+    int failing;  // the operation of the body that fails
+    std::function<bool()> body;  // true when the failure was seen
+  } cases[] = {
+      {"open", 1, [] { return PlatCreateText("a.txt") == nullptr; }},
+      {"write buffer", 2, [] { return PlatCreateText("a.txt") == nullptr; }},
+      {"write", 3,
+       [] {
+         PlatFile* file = PlatCreateText("a.txt");
+         PlatWrite(file, "x\n");
+         return !PlatClose(file);
+       }},
+      {"close", 3, [] { return !PlatClose(PlatCreateText("a.txt")); }},
+      {"flush to the disk", 4,
+       [] {
+         PlatFile* file = PlatCreateText("a.txt");
+         PlatWrite(file, "x\n");
+         bool failed = !PlatSync(file);
+         return !PlatClose(file) && failed;
+       }},
+      {"rewind", 3,
+       [] {
+         PlatFile* file = PlatCreateText("a.txt");
+         bool failed = !PlatRewind(file);
+         return !PlatClose(file) && failed;
+       }},
+      {"read", 2,
+       [] {
+         WriteFile("r.txt", "abc");
+         PlatFile* file = PlatOpenRaw("r.txt");
+         char bytes[3];
+         bool failed = PlatRead(file, bytes, 3) == 0 && PlatReadFailed(file);
+         PlatClose(file);
+         return failed;
+       }},
+      {"read buffer", 2,
+       [] {
+         WriteFile("r.txt", "abc\n");
+         PlatFile* file = PlatOpenTextRead("r.txt");
+         std::string_view piece;
+         bool failed = !PlatReadLinePiece(file, &piece) && PlatReadFailed(file);
+         PlatClose(file);
+         return failed;
+       }},
+      {"temporary name", 1,
+       [] {
+         std::string name;
+         return PlatCreateTempText("_ta", &name) == nullptr && name.empty();
+       }},
+      {"rename", 1,
+       [] {
+         WriteFile("r.txt", "abc");
+         return !PlatRename("r.txt", "s.txt") && FileExists("r.txt");
+       }},
+      {"delete", 1,
+       [] {
+         WriteFile("r.txt", "abc");
+         return !PlatDelete("r.txt") && FileExists("r.txt");
+       }},
+      {"thread start", 1,
+       [] {
+         std::thread thread;
+         return !PlatStartThread(&thread, [] {});
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScopedTempDir dir;
+    PlatFailNthOperation(c.failing);
+    EXPECT_TRUE(c.body());
+    PlatFailNthOperation(0);
+    for (const std::string& name : ListDir(".")) {
+      EXPECT_NE(name.substr(0, 3), "_ta") << name;
+    }
+  }
+}
+
+// After its first failed write a stream writes nothing more: no later,
+// smaller write lands behind a gap.
+TEST(PlatFailNthOperation, StreamWritesNothingAfterItsFirstFailure) {
   ScopedTempDir dir;
-  PlatFailNthOperation(2);
-  PlatFile* first = PlatCreateText("a.txt");
-  PlatFile* second = PlatCreateText("b.txt");
-  PlatFile* third = PlatCreateText("c.txt");
-  EXPECT_NE(first, nullptr);
-  EXPECT_EQ(second, nullptr);
-  EXPECT_NE(third, nullptr);
-  PlatClose(first);
-  PlatClose(third);
+  PlatFailNthOperation(3);  // the first write, after the open and buffer
+  PlatFile* file = PlatCreateText("a.txt");
+  PlatWrite(file, std::string(70000, 'x'));
+  PlatWrite(file, "tail\n");
+  EXPECT_FALSE(PlatRewind(file));
+  PlatWrite(file, "head\n");
+  EXPECT_FALSE(PlatClose(file));
   PlatFailNthOperation(0);
+  EXPECT_EQ(ReadFile("a.txt"), "");
 }
 
 TEST(PlatTextSearch, FindsTheLastLineEndNulAndCtrlZ) {

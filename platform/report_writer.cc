@@ -43,8 +43,9 @@ void WriteBuffers(PlatFile* file) {
     writer.writerWaits = false;
     if (writer.queued == writer.written) return;  // stopped, all written
     size_t slot = writer.written % ReportWriter::kBuffers;
+    bool ok = !writer.failed;  // after a failure nothing more is written
     lock.unlock();
-    bool ok = WriteAt(file, writer.buffers[slot].data(), writer.sizes[slot]);
+    if (ok) ok = WriteAt(file, writer.buffers[slot].data(), writer.sizes[slot]);
     lock.lock();
     if (!ok) writer.failed = true;
     ++writer.written;
@@ -59,15 +60,12 @@ void WriteBuffers(PlatFile* file) {
 }  // namespace
 
 void StartReportWriter(PlatFile* file) {
-  try {
-    auto writer = std::make_unique<ReportWriter>();
-    for (std::vector<char>& buffer : writer->buffers) {
-      buffer.resize(kWriteBufferSize);
-    }
-    file->writer = std::move(writer);
-  } catch (const std::bad_alloc&) {
-    return;
+  std::unique_ptr<ReportWriter> writer(new (std::nothrow) ReportWriter);
+  if (writer == nullptr) return;
+  for (std::vector<char>& buffer : writer->buffers) {
+    if (!AllocateBuffer(&buffer, kWriteBufferSize)) return;
   }
+  file->writer = std::move(writer);
   if (!PlatStartThread(&file->writer->thread, [file] { WriteBuffers(file); })) {
     file->writer.reset();
   }

@@ -4,6 +4,7 @@
 #include "platform/text_file.h"
 
 #include <cstring>
+#include <new>
 
 namespace {
 
@@ -32,6 +33,10 @@ void StartWriteBehind(PlatFile* file) {
 
 bool Flush(PlatFile* file) {
   if (file->kind != FileKind::kTextWrite || file->end == 0) return true;
+  if (file->failed) {
+    file->end = 0;  // after a failure nothing more is written
+    return false;
+  }
   if (file->writer != nullptr) {
     HandOverBuffer(file);
     return !file->failed;
@@ -48,7 +53,7 @@ void Append(PlatFile* file, const char* data, size_t size) {
   if (file->end + size > kWriteBufferSize) Flush(file);
   if (size >= kWriteBufferSize) {
     StopReportWriter(file);
-    if (!WriteAt(file, data, size)) file->failed = true;
+    if (!file->failed && !WriteAt(file, data, size)) file->failed = true;
     return;
   }
   std::memcpy(file->buffer.data() + file->end, data, size);
@@ -67,17 +72,36 @@ PlatFile* OpenStream(const char* path, OsOpenMode mode, FileKind kind,
   }
   *opened = OsOpen(path, mode);
   if (opened->status != OsOpenStatus::kOpened) return nullptr;
-  PlatFile* file = new PlatFile;
-  file->os = opened->file;
-  file->kind = kind;
-  if (kind == FileKind::kTextWrite) file->buffer.resize(kWriteBufferSize);
+  PlatFile* file = new (std::nothrow) PlatFile;
   // A text file that is read gets its buffer at its first read: the log
   // pass reads the log in blocks of its own.
+  if (file == nullptr ||
+      (kind == FileKind::kTextWrite &&
+       !AllocateBuffer(&file->buffer, kWriteBufferSize))) {
+    // Opened and closed again: status stays kOpened, so that a caller can
+    // delete a file the open made.
+    delete file;
+    OsClose(opened->file);
+    opened->file = kNoOsFile;
+    return nullptr;
+  }
+  file->os = opened->file;
+  file->kind = kind;
   return file;
 }
 
+bool AllocateBuffer(std::vector<char>* buffer, size_t size) {
+  if (InjectedFailure()) return false;
+  try {
+    buffer->resize(size);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  return true;
+}
+
 bool WriteAt(PlatFile* file, const char* data, size_t size) {
-  bool ok = OsWrite(file->os, data, size);
+  bool ok = !InjectedFailure() && OsWrite(file->os, data, size);
   file->position += static_cast<int64_t>(size);
   StartWriteBehind(file);
   return ok;
@@ -120,6 +144,7 @@ bool PlatClose(PlatFile* file) {
   Flush(file);
   StopReportWriter(file);
   bool ok = !file->failed;
+  if (InjectedFailure()) ok = false;  // the file is closed all the same
   if (!OsClose(file->os)) ok = false;
   delete file;
   return ok;
@@ -177,7 +202,12 @@ void PlatWriteRaw(PlatFile* file, const void* data, size_t size) {
 bool PlatRewind(PlatFile* file) {
   Flush(file);
   StopReportWriter(file);
-  if (file->failed || !OsSeek(file->os, 0)) return false;
+  if (file->failed) return false;
+  // A failed seek fails the stream: what follows would land elsewhere.
+  if (InjectedFailure() || !OsSeek(file->os, 0)) {
+    file->failed = true;
+    return false;
+  }
   file->position = 0;
   file->behindFrom = 0;
   return true;
@@ -188,5 +218,17 @@ bool PlatSeekEnd(PlatFile* file) {
   StopReportWriter(file);
   // Only a file written from its start is written behind.
   file->writeBehind = false;
-  return !file->failed && OsSeekEnd(file->os);
+  if (file->failed) return false;
+  if (InjectedFailure() || !OsSeekEnd(file->os)) file->failed = true;
+  return !file->failed;
 }
+
+bool PlatSync(PlatFile* file) {
+  Flush(file);
+  StopReportWriter(file);
+  if (file->failed) return false;
+  if (InjectedFailure() || !OsSync(file->os)) file->failed = true;
+  return !file->failed;
+}
+
+bool PlatCanRewind(PlatFile* file) { return OsCanSeek(file->os); }

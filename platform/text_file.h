@@ -19,10 +19,18 @@ enum class FileKind { kTextWrite, kTextRead, kRaw };
 
 struct ReportWriter;
 
+// A big buffer of the streams (a write buffer, the read buffer): false when
+// there is no memory for it (or the test switch says so), with the buffer
+// as it was.
+bool AllocateBuffer(std::vector<char>* buffer, size_t size);
+
 struct PlatFile {
   OsFile os = kNoOsFile;
   FileKind kind = FileKind::kRaw;
-  bool failed = false;             // a write failed; reported by PlatClose
+  // A write, flush or seek failed: reported by PlatClose, and the stream
+  // writes nothing more, so that a later write can't land after a gap.
+  bool failed = false;
+  bool readFailed = false;         // read: a read failed (not the end)
   std::vector<char> buffer;        // pending output, or read-ahead
   size_t begin = 0;                // read: first unread byte in buffer
   size_t end = 0;                  // end of valid (read) or pending (write)
@@ -43,12 +51,13 @@ struct PlatFile {
 };
 
 // Opens a stream of that kind (text_file.cc); null on failure, which
-// *opened, when given, tells apart. Counts as an operation of
-// PlatFailNthOperation.
+// *opened, when given, tells apart (kOpened: the file was opened, and made
+// by a create, but closed again for want of memory). Counts as an operation of
+// PlatFailNthOperation, and its buffer's allocation as another.
 PlatFile* OpenStream(const char* path, OsOpenMode mode, FileKind kind,
                      OsOpened* opened = nullptr);
 // Writes bytes at the file's position and starts their writing out
-// (text_file.cc). False on an error.
+// (text_file.cc). False on an error. Counts as an operation.
 bool WriteAt(PlatFile* file, const char* data, size_t size);
 
 // The report writer (report_writer.cc): a thread that writes the buffers of
@@ -61,7 +70,8 @@ void HandOverBuffer(PlatFile* file);
 void StopReportWriter(PlatFile* file);
 
 // True when the test switch of PlatFailNthOperation says that this
-// operation fails (fail_switch.cc).
+// operation fails (fail_switch.cc); every operation of the platform asks it
+// once.
 bool InjectedFailure();
 
 #endif  // KORVATH_PLATFORM_TEXT_FILE_H_

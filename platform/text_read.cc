@@ -23,7 +23,12 @@ size_t FindNul(const PlatFile* file, size_t from) {
 // available, unless the data ends first.
 void Fill(PlatFile* file) {
   if (file->dataEnded) return;
-  if (file->buffer.empty()) file->buffer.resize(kReadBufferSize);
+  if (file->buffer.empty() &&
+      !AllocateBuffer(&file->buffer, kReadBufferSize)) {
+    file->readFailed = true;  // nothing can be read without it
+    file->dataEnded = true;
+    return;
+  }
   char* data = file->buffer.data();
   if (file->begin > 0) {
     std::memmove(data, data + file->begin, file->end - file->begin);
@@ -32,9 +37,11 @@ void Fill(PlatFile* file) {
     file->begin = 0;
   }
   while (!file->dataEnded && file->end <= kLinePieceMax) {
-    int64_t n =
-        OsRead(file->os, data + file->end, kReadBufferSize - file->end);
+    int64_t n = InjectedFailure() ? -1
+                                  : OsRead(file->os, data + file->end,
+                                           kReadBufferSize - file->end);
     if (n <= 0) {
+      if (n < 0) file->readFailed = true;
       file->dataEnded = true;
       break;
     }
@@ -78,15 +85,27 @@ size_t PlatRead(PlatFile* file, void* buffer, size_t size) {
   size_t done = 0;
   char* out = static_cast<char*>(buffer);
   while (done < size) {
-    int64_t n = OsRead(file->os, out + done, size - done);
+    int64_t n =
+        InjectedFailure() ? -1 : OsRead(file->os, out + done, size - done);
+    if (n < 0) file->readFailed = true;
     if (n <= 0) break;
     done += static_cast<size_t>(n);
   }
   return done;
 }
 
+// A seek or length that fails is a read error of the file: what is read
+// after it can't be trusted.
 bool PlatSeek(PlatFile* file, int64_t offset) {
-  return OsSeek(file->os, offset);
+  if (!InjectedFailure() && OsSeek(file->os, offset)) return true;
+  file->readFailed = true;
+  return false;
 }
 
-int64_t PlatLength(PlatFile* file) { return OsLength(file->os); }
+int64_t PlatLength(PlatFile* file) {
+  int64_t length = InjectedFailure() ? -1 : OsLength(file->os);
+  if (length < 0) file->readFailed = true;
+  return length;
+}
+
+bool PlatReadFailed(const PlatFile* file) { return file->readFailed; }

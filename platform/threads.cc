@@ -1,13 +1,29 @@
 // Thread starts, and the test switch that makes them fail.
 #include <atomic>
+#include <new>
 #include <system_error>
 #include <utility>
 
+#include "platform/os.h"
 #include "platform/platform.h"
+#include "platform/temp_files.h"
+#include "platform/text_file.h"
 
 namespace {
 
 std::atomic<int> ThreadStartsLeft{-1};  // -1: no test switch
+
+// Out of memory on a thread of the run, which can't hand the failure to the
+// run's end: the run ends here, in order as far as a thread can end it. The
+// temporary files are deleted, older personal files are untouched, and the
+// message goes straight to standard output (the console buffer belongs to
+// the main thread; what it holds is not written).
+[[noreturn]] void EndThreadOutOfMemory() {
+  PlatDeleteTempFiles();
+  static const char kMessage[] = "\nMemory error!\n";
+  OsConsoleWrite(kMessage, sizeof kMessage - 1);
+  OsEndProcess(1);
+}
 
 }  // namespace
 
@@ -15,10 +31,18 @@ bool PlatStartThread(std::thread* thread, std::function<void()> body) {
   int left = ThreadStartsLeft;
   while (left > 0 && !ThreadStartsLeft.compare_exchange_weak(left, left - 1)) {
   }
-  if (left == 0) return false;
+  if (left == 0 || InjectedFailure()) return false;
   try {
-    *thread = std::thread(std::move(body));
+    *thread = std::thread([body = std::move(body)] {
+      try {
+        body();
+      } catch (const std::bad_alloc&) {
+        EndThreadOutOfMemory();
+      }
+    });
   } catch (const std::system_error&) {
+    return false;
+  } catch (const std::bad_alloc&) {
     return false;
   }
   return true;

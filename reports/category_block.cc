@@ -199,5 +199,5 @@ void WriteCategoryBlockTo(PlatFile* summary, PlatFile* personal,
   EmitLine(to);
   EmitText(to, kEqualsLine);
 
-  if (to.personal != nullptr) PlatClose(to.personal);
+  if (to.personal != nullptr) ClosePersonalBlock(to.personal);
 }

@@ -5,10 +5,11 @@
 
 #include <cstdio>
 #include <cstring>
+#include <set>
 #include <string>
-#include <vector>
 
 #include "platform/platform.h"
+#include "platform/run_failures.h"
 #include "reports/format.h"
 #include "settings/run_settings.h"
 #include "stats/addr_stats.h"
@@ -28,7 +29,6 @@ static_assert(sizeof kPlaceholder - 2 == kPlaceholderWidth);
 constexpr size_t kPeriodTextMax = kPlaceholderWidth - 2;
 const char kTempPrefix[] = "_ta";
 const char kRule[] = "------------------------------------------------\n";
-constexpr size_t kCopyBlock = 64 * 1024;
 
 // The heading of a new personal file, after the placeholder.
 void WriteHeading(PlatFile* stream, const PersonalEntry& entry) {
@@ -44,36 +44,16 @@ void WriteHeading(PlatFile* stream, const PersonalEntry& entry) {
   PlatWrite(stream, kRule);
 }
 
-// The directory part of a path, its last separator included; empty for a
-// name in the current directory.
-std::string DirectoryOf(const std::string& path) {
-  size_t separator = path.find_last_of("/\\");
-  return separator == std::string::npos ? std::string()
-                                        : path.substr(0, separator + 1);
-}
-
 // Copies from to a new temporary file beside to and renames that over to,
 // for a target on another file system. True when to is the complete copy;
 // on failure no copy is left behind and to is as it was.
 bool CopyOver(const std::string& from, const std::string& to) {
-  PlatFile* in = PlatOpenRaw(from.c_str());
-  if (in == nullptr) return false;
   std::string copyName;
-  PlatFile* out =
-      PlatCreateTempText((DirectoryOf(to) + kTempPrefix).c_str(), &copyName);
-  if (out == nullptr) {
-    PlatClose(in);
-    return false;
-  }
-  int64_t length = PlatLength(in);
-  int64_t copied = 0;
-  std::vector<char> block(kCopyBlock);
-  for (size_t n; (n = PlatRead(in, block.data(), block.size())) > 0;) {
-    PlatWriteRaw(out, block.data(), n);
-    copied += static_cast<int64_t>(n);
-  }
-  PlatClose(in);
-  bool written = PlatClose(out) && copied == length;
+  PlatFile* out = PlatCreateTempText(
+      (PlatFolderOf(to) + kTempPrefix).c_str(), &copyName);
+  if (out == nullptr) return false;
+  bool written = PlatCopyInto(out, from.c_str()) && PlatSync(out);
+  written = PlatClose(out) && written;
   if (written && PlatRename(copyName.c_str(), to.c_str())) return true;
   PlatDelete(copyName.c_str());
   return false;
@@ -81,23 +61,21 @@ bool CopyOver(const std::string& from, const std::string& to) {
 
 // Gives the finished temporary file its listed name. The older file of that
 // name is replaced only by the complete new one (one rename over it, or a
-// copy beside it renamed over it); when neither works the temporary file is
-// kept and the older file stays as it was.
-void MoveToListedName(const std::string& tempName,
+// copy beside it renamed over it); false when neither works, with the
+// older file as it was.
+bool MoveToListedName(const std::string& tempName,
                       const std::string& fileName) {
-  if (PlatRename(tempName.c_str(), fileName.c_str())) return;
-  if (CopyOver(tempName, fileName)) {
-    PlatDelete(tempName.c_str());
-    return;
-  }
-  // "Can't move %s to %s\n", with both names whole.
-  PlatConsoleWrite("Can't move " + tempName + " to " + fileName + "\n");
+  if (PlatRename(tempName.c_str(), fileName.c_str())) return true;
+  if (!CopyOver(tempName, fileName)) return false;
+  PlatDelete(tempName.c_str());
+  return true;
 }
 
-// Writes the period line over the placeholder and the footer at the end.
-void CompleteTempFile(const std::string& tempName) {
+// Writes the period line over the placeholder and the footer at the end,
+// and has the file written to the disk. False when any of it failed.
+bool CompleteTempFile(const std::string& tempName) {
   PlatFile* file = PlatOpenTextUpdate(tempName.c_str());
-  if (file == nullptr) return;
+  if (file == nullptr) return false;
   // "File Traffic from %s - %s to %s - %s\n\n"; a period text longer than
   // the placeholder leaves room for is cut, so the heading stays intact.
   char period[kLineBufferSize];
@@ -110,9 +88,19 @@ void CompleteTempFile(const std::string& tempName) {
   if (static_cast<size_t>(length) > kPeriodTextMax) length = kPeriodTextMax;
   PlatWrite(file, std::string_view(period, static_cast<size_t>(length)));
   PlatWrite(file, "\n\n");
-  PlatSeekEnd(file);
-  WriteReportFooter(file);
-  PlatClose(file);
+  bool whole = PlatSeekEnd(file);
+  if (whole) WriteReportFooter(file);
+  whole = whole && PlatSync(file);
+  return PlatClose(file) && whole;
+}
+
+// The entry whose block stream OpenPersonalBlock gave last.
+PersonalEntry* BlockEntry = nullptr;
+
+// Closes a stream of the entry's temporary file; a failure makes the file
+// incomplete.
+void ClosePersonalFile(PersonalEntry* entry, PlatFile* stream) {
+  if (!PlatClose(stream)) entry->incomplete = true;
 }
 
 }  // namespace
@@ -137,7 +125,7 @@ void WritePersonalRow(const char* date, const char* time,
   std::snprintf(lineBuffer, kLineBufferSize, "%s %s %s %12s %10s % 5d\n", date,
                 time, marker, name, sizeText, cps);
   PlatWrite(stream, lineBuffer);
-  PlatClose(stream);
+  ClosePersonalFile(entry, stream);
 }
 
 void WritePersonalRow(const char* date, const char* time, const char* address,
@@ -154,6 +142,7 @@ PlatFile* OpenPersonalBlock(const AddressKey& address) {
   if (entry == nullptr) return nullptr;
   PlatFile* stream = OpenPersonalFile(entry);
   if (stream != nullptr) PlatWrite(stream, std::string(kRule) + "\n");
+  BlockEntry = entry;
   return stream;
 }
 
@@ -161,19 +150,27 @@ PlatFile* OpenPersonalBlock(const char* address) {
   return OpenPersonalBlock(ParseAddressKey(address));
 }
 
+void ClosePersonalBlock(PlatFile* stream) {
+  ClosePersonalFile(BlockEntry, stream);
+  BlockEntry = nullptr;
+}
+
 PlatFile* OpenPersonalFile(PersonalEntry* entry) {
   // An entry without a file name has nowhere to go: nothing is written or
   // left behind for it. One whose temporary file could not be made is not
   // tried again, so it never gets a file without its heading.
   if (entry->fileName.empty() || entry->fileFailed) return nullptr;
-  if (!entry->tempName.empty()) return PlatAppendText(entry->tempName.c_str());
+  if (!entry->tempName.empty()) {
+    PlatFile* stream = PlatAppendText(entry->tempName.c_str());
+    if (stream == nullptr) entry->incomplete = true;
+    return stream;
+  }
   std::string name;
   PlatFile* stream = PlatCreateTempText(kTempPrefix, &name);
   if (stream == nullptr) {
     entry->fileFailed = true;
     // "Can't open %s\n", once for the entry, with the name that failed.
-    PlatConsoleWrite("Can't open " + (name.empty() ? kTempPrefix : name) +
-                     "\n");
+    PlatReportFailure("Can't open ", name.empty() ? kTempPrefix : name);
     return nullptr;
   }
   entry->tempName = name;
@@ -182,22 +179,37 @@ PlatFile* OpenPersonalFile(PersonalEntry* entry) {
   return stream;
 }
 
-void FinishPersonalFiles() {
+void FinishPersonalFiles(bool replace) {
   PlatConsoleWrite("\nProcessing address list...\n");
   PlatConsoleWrite("Address:                     ");  // 21 blanks
+  std::set<std::string> folders;  // of the files that were replaced
   while (PersonalList != nullptr) {
     PersonalEntry* entry = PersonalList;
     // "\b" x 20 and "% 20s": the blank flag means nothing for a text.
     PlatConsolePrintf("\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b%20s",
                       entry->address);
-    if (!entry->tempName.empty()) {
-      // A file that can't be reopened is still moved, without period line
-      // and footer.
-      CompleteTempFile(entry->tempName);
-      MoveToListedName(entry->tempName, entry->fileName);
+    const std::string& tempName = entry->tempName;
+    if (!tempName.empty()) {
+      // Only a complete file, on the disk, replaces the older one: an
+      // incomplete one is deleted and the older file stays as it was.
+      bool moved = replace && !entry->incomplete &&
+                   CompleteTempFile(tempName) &&
+                   MoveToListedName(tempName, entry->fileName);
+      if (moved) {
+        folders.insert(PlatFolderOf(entry->fileName));
+      } else {
+        PlatDelete(tempName.c_str());
+        // After a log that was not read whole no file is replaced; its
+        // message said so.
+        if (replace) PlatReportFailureOnOwnLine("Can't write ", entry->fileName);
+      }
     }
     PersonalList = entry->next;
     delete entry;
+  }
+  // The moves themselves reach the disk.
+  for (const std::string& folder : folders) {
+    if (!PlatSyncFolder(folder)) PlatReportFailureOnOwnLine("Can't write ", folder);
   }
   PlatConsoleWrite("\nProcessed.\n");
 }

@@ -27,11 +27,14 @@ void WritePersonalRow(const char* date, const char* time, const char* address,
 PlatFile* OpenPersonalBlock(const AddressKey& address);
 // The same for the whole text of the address.
 PlatFile* OpenPersonalBlock(const char* address);
+// Closes the stream that OpenPersonalBlock gave last.
+void ClosePersonalBlock(PlatFile* stream);
 // The entry's personal file open for appending, created with its heading on
 // first use; null on failure.
 PlatFile* OpenPersonalFile(PersonalEntry* entry);
-// Period line, footer and move to the listed name for every entry; empties
-// PersonalList.
-void FinishPersonalFiles();
+// Period line, footer and move to the listed name for every entry, with
+// replace set (else every temporary file is deleted); empties PersonalList.
+// A file that was not written whole replaces nothing: "Can't write %s\n".
+void FinishPersonalFiles(bool replace);
 
 #endif  // KORVATH_REPORTS_PERSONAL_FILES_H_

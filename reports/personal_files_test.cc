@@ -117,7 +117,7 @@ TEST_F(PersonalFilesTest, FileLayoutByCategories) {
     SCOPED_TRACE(c.categories);
     AddEntry("2:50/1", "p.txt", c.categories);
     WriteActivity();
-    FinishPersonalFiles();
+    FinishPersonalFiles(true);
     EXPECT_EQ(ReadFile("p.txt"),
               kTop + "Personal statistics for the address: 2:50/1\r\n\r\n" +
                   c.heading + kRule + "\r\n" + "BLOCK\r\n" + Footer());
@@ -136,7 +136,7 @@ TEST_F(PersonalFilesTest, EntriesWithoutActivityOrNameGetNoFile) {
   WritePersonalRow("15 Mar", "08:00:05", "0:0/0", Direction::kInbound, "A",
                    1, 1, 'N', ReportLine);
   EXPECT_EQ(OpenPersonalBlock("5:5/5"), nullptr);  // not listed
-  FinishPersonalFiles();
+  FinishPersonalFiles(true);
   EXPECT_EQ(ListDir("."), std::vector<std::string>{"old.txt"});
   EXPECT_EQ(ReadFile("old.txt"), "OLD");
   EXPECT_EQ(console_,
@@ -152,7 +152,7 @@ TEST_F(PersonalFilesTest, OnlyTheFirstEntryOfAnAddressIsWritten) {
   AddEntry("2:50/1", "first.txt", "N");
   AddEntry("2:50/1.0", "second.txt", "NA");
   WriteActivity();
-  FinishPersonalFiles();
+  FinishPersonalFiles(true);
   const std::string first = ReadFile("first.txt");
   EXPECT_NE(first.find("0001ABCD.PKT"), std::string::npos);
   EXPECT_EQ(first.find("0001ABCD.MO0"), std::string::npos);  // not "N"
@@ -172,7 +172,7 @@ TEST_F(PersonalFilesTest, TemporaryFileThatCannotBeCreated) {
                    "X.PKT", 1, 1, 'N', ReportLine);
   EXPECT_EQ(OpenPersonalBlock("2:50/1"), nullptr);
   EXPECT_EQ(console_, "Can't open _ta\n");
-  FinishPersonalFiles();
+  FinishPersonalFiles(true);
   EXPECT_EQ(ListDir("."), std::vector<std::string>{"p.txt"});
   EXPECT_EQ(ReadFile("p.txt"), "OLD");
 }
@@ -184,48 +184,68 @@ TEST_F(PersonalFilesTest, MoveThatFailsLosesNothing) {
       "16 Mar 20:30:00 <=   README.TXT      4.77M    -1\r\n" + kRule +
       "\r\nBLOCK\r\n" + Footer();
 
-  // The rename fails once (operation 2, after the reopen): a copy beside
-  // the target is renamed over the older file.
+  // The rename fails once (operation 8, after the reopen and its buffer,
+  // two writes, the seek, the flush to the disk and the close): a copy
+  // beside the target is renamed over the older file.
   {
     ScopedTempDir work;
     ASSERT_TRUE(std::filesystem::create_directory("out"));
     WriteFile("out/p.txt", "OLD");
     AddEntry("2:50/1", "out/p.txt", "F");
     WriteActivity();
-    PlatFailNthOperation(2);
-    FinishPersonalFiles();
+    PlatFailNthOperation(8);
+    FinishPersonalFiles(true);
     EXPECT_EQ(ReadFile("out/p.txt"), complete);
     EXPECT_EQ(ListDir("out"), std::vector<std::string>{"p.txt"});
     EXPECT_TRUE(TempFiles(".").empty());
   }
-  // The target's directory does not exist: the complete temporary file is
-  // kept and named.
+  // The target's directory does not exist: the temporary file is deleted
+  // and the file named.
   {
     ScopedTempDir work;
     console_.clear();
     AddEntry("2:50/1", "missing/p.txt", "F");
     WriteActivity();
-    FinishPersonalFiles();
-    std::vector<std::string> kept = TempFiles(".");
-    ASSERT_EQ(kept.size(), 1u);
-    EXPECT_EQ(ReadFile(kept[0]), complete);
-    EXPECT_NE(console_.find("Can't move " + kept[0] + " to missing/p.txt\n"),
+    FinishPersonalFiles(true);
+    EXPECT_TRUE(TempFiles(".").empty());
+    EXPECT_NE(console_.find("\nCan't write missing/p.txt\n"),
               std::string::npos);
   }
 }
 
-// A temporary file that can't be reopened is still moved: placeholder
-// first, no footer.
-TEST_F(PersonalFilesTest, FileThatCannotBeReopenedIsStillMoved) {
-  AddEntry("2:50/1", "p.txt", "");
-  WriteActivity();
-  PlatFailNthOperation(1);
-  FinishPersonalFiles();
-  EXPECT_EQ(ReadFile("p.txt"),
-            std::string(59, ' ') + "\r\n" +
-                "Personal statistics for the address: 2:50/1\r\n\r\n" + kRule +
-                "\r\nBLOCK\r\n");
-  EXPECT_TRUE(TempFiles(".").empty());
+// A temporary file that can't be completed (reopened, written or written
+// to the disk) or that a write failed on replaces nothing: it is deleted,
+// the older file stays and is named. After a log that was not read whole
+// no file is replaced, without a message of its own.
+TEST_F(PersonalFilesTest, IncompleteFileReplacesNothing) {
+  struct Case {
+    const char* name;
+    int failing;  // the operation that fails, 0 for none
+    bool incomplete;
+    bool replace;
+    const char* message;
+  } cases[] = {
+      {"reopen fails", 1, false, true, "\nCan't write p.txt\n"},
+      {"a row's write failed", 0, true, true, "\nCan't write p.txt\n"},
+      {"log not read whole", 0, false, false, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScopedTempDir work;
+    console_.clear();
+    WriteFile("p.txt", "OLD");
+    AddEntry("2:50/1", "p.txt", "");
+    WriteActivity();
+    PersonalList->incomplete = c.incomplete;
+    PlatFailNthOperation(c.failing);
+    FinishPersonalFiles(c.replace);
+    PlatFailNthOperation(0);
+    EXPECT_EQ(ReadFile("p.txt"), "OLD");
+    EXPECT_EQ(ListDir("."), std::vector<std::string>{"p.txt"});
+    EXPECT_EQ(console_.find("Can't write"),
+              c.message == nullptr ? std::string::npos
+                                   : console_.find(c.message) + 1);
+  }
 }
 
 }  // namespace

@@ -149,6 +149,8 @@ void RunBlockPipeline(LogBlockReader* reader, size_t workers,
   // Two blocks a worker keeps each one busy while the taker takes.
   Ring ring(workers);
   Workers pool{&ring, {}};
+  // Room first: a thread that started must never be lost to an allocation.
+  pool.threads.reserve(workers);
   // A system out of threads leaves the workers that started, or none.
   for (size_t i = 0; i < workers; ++i) {
     std::thread thread;

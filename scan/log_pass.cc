@@ -154,6 +154,12 @@ void ScanLog() {
   reader.file = Settings.logStream;
   size_t workers = LogPassWorkers >= 0 ? static_cast<size_t>(LogPassWorkers)
                                        : DefaultPipelineWorkers();
+  // Out of memory in the pass unwinds through here: the held-back counts
+  // are let go, so that the run can end in order. On the normal path that
+  // is done already.
+  struct PassEnd {
+    ~PassEnd() { PlatConsoleHoldBack(nullptr, nullptr); }
+  } passEnd;
   PlatConsoleHoldBack(CatchUp, &progress);
   RunBlockPipeline(&reader, workers, [&](const LogBlock& block) {
     TakeLogBlock(block, &pass, &progress);

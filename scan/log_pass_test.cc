@@ -282,7 +282,9 @@ TEST(ScanLog, MessageDuringThePassFollowsTheCountsBeforeIt) {
     Settings.logStream = PlatOpenTextRead("log.txt");
     std::string console;
     PlatConsoleCapture(&console);
-    PlatFailNthOperation(1);  // the temporary personal file
+    // The temporary personal file's name: after the two reads of the log,
+    // and with workers after the four thread starts.
+    PlatFailNthOperation(workers == 0 ? 3 : 7);
     ScanLog();
     PlatFailNthOperation(0);
     PlatConsoleCapture(nullptr);

@@ -10,6 +10,7 @@
 
 #include "base/text.h"
 #include "platform/platform.h"
+#include "platform/run_failures.h"
 #include "templates/template_scan.h"
 
 AddrStats* CurrentStats = nullptr;
@@ -87,7 +88,7 @@ AddrStats* NewRecord(const char* address, const AddressKey& key) {
   AddrStats* record =
       InjectedAllocationFailure() ? nullptr : new (std::nothrow) AddrStats{};
   if (record == nullptr) {
-    PlatConsoleWrite("Memory error!\n");
+    PlatReportMemoryError();
     return nullptr;
   }
   record->next = nullptr;
@@ -186,7 +187,7 @@ void FindOrInsertAddressText(const char* address, const AddressText& text) {
       right == State.index.begin() ? nullptr : std::prev(right)->second;
   if (!IndexRecord(right, record)) {
     delete record;
-    PlatConsoleWrite("Memory error!\n");
+    PlatReportMemoryError();
     return;
   }
   record->prev = prev;

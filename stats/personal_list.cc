@@ -8,6 +8,7 @@
 
 #include "base/text.h"
 #include "platform/platform.h"
+#include "platform/run_failures.h"
 #include "settings/run_settings.h"
 #include "templates/template_scan.h"
 
@@ -62,11 +63,12 @@ void LoadPersonalList() {
   PlatFile* file = PlatOpenTextRead(Settings.addressListPath.c_str());
   if (file == nullptr) {
     // "Can't open %s\n", with the path whole.
-    PlatConsoleWrite("Can't open " + Settings.addressListPath + "\n");
+    PlatReportFailure("Can't open ", Settings.addressListPath);
     return;
   }
   PersonalEntry** tail = &PersonalList;
   while (*tail != nullptr) tail = &(*tail)->next;
+  PersonalEntry** first = tail;
   std::string_view piece;
   bool outOfMemory = false;
   while (!outOfMemory && PlatReadLinePiece(file, &piece)) {
@@ -79,9 +81,24 @@ void LoadPersonalList() {
     *tail = entry;
     tail = &entry->next;
   }
+  bool readFailed = PlatReadFailed(file);
   PlatClose(file);
+  if (readFailed) {
+    // "Can't read %s\n": the run goes on as without the list.
+    while (*first != nullptr) {
+      PersonalEntry* next = (*first)->next;
+      delete *first;
+      *first = next;
+    }
+    PlatReportFailure("Can't read ", Settings.addressListPath);
+    return;
+  }
   // Out of memory the loading stops; the entries read so far are used.
-  PlatConsoleWrite(outOfMemory ? "Memory error!\n" : "Loaded.\n");
+  if (outOfMemory) {
+    PlatReportMemoryError();
+  } else {
+    PlatConsoleWrite("Loaded.\n");
+  }
 }
 
 PersonalEntry* FindPersonalEntry(const char* address) {

@@ -19,6 +19,9 @@ struct PersonalEntry {
   char categories[kPersonalCategoriesMax] = {};  // field 3, upper case
   AddressKey key;                             // of the whole field 1
   bool fileFailed = false;  // its temporary file could not be made: no file
+  // A write, reopening or close of its temporary file failed: the file is
+  // incomplete and replaces nothing.
+  bool incomplete = false;
 };
 
 // First entry, in file order; null without a list.

@@ -7,6 +7,7 @@
 #include <new>
 
 #include "platform/platform.h"
+#include "platform/run_failures.h"
 #include "settings/run_settings.h"
 #include "templates/template_convert.h"
 #include "templates/template_table.h"
@@ -21,9 +22,7 @@ constexpr size_t kSlotTextMax = kTemplateTextMax - 1;
 
 // "Can't read language info from %s\n", the path written whole.
 void ReportUnreadable() {
-  PlatConsoleWrite("Can't read language info from ");
-  PlatConsoleWrite(Settings.languagePath);
-  PlatConsoleWrite("\n");
+  PlatReportFailure("Can't read language info from ", Settings.languagePath);
 }
 
 uint16_t LittleEndian16(const unsigned char* bytes) {
@@ -130,6 +129,11 @@ bool OpenLanguageFile(LanguageFile* language) {
   }
   language->stringAreaBase = language->fileLength - stringAreaSize;
   ReadIndex(language->file, &language->languageIndex);
+  if (PlatReadFailed(language->file)) {
+    CloseLanguageFile(language);
+    ReportUnreadable();
+    return false;
+  }
   return true;
 }
 
@@ -158,6 +162,13 @@ bool LoadLanguageFile() {
   PlatConsoleWrite(Settings.languagePath);
   PlatConsoleWrite("...\n");
   ReadLanguageMessages(&language);
+  if (PlatReadFailed(language.file)) {
+    // The run goes on as without the file: the texts read so far go too.
+    CloseLanguageFile(&language);
+    ReportUnreadable();
+    ResetTemplateTable();
+    return false;
+  }
   PlatConsoleWrite("Processed.\n");
   CloseLanguageFile(&language);
   DerivePrefixes();

@@ -57,7 +57,7 @@ TEST(Cli, LogThatCannotBeOpenedCreatesNoReport) {
   ScopedTempDir dir;
   RunResult result = RunInProcess({"missing.log", "/o:files.txt", "/s:s.txt"});
   EXPECT_EQ(result.console, BannerText() + "Can't open missing.log\n");
-  EXPECT_EQ(result.status, kExitCantOpen);
+  EXPECT_EQ(result.status, kExitFailed);
   EXPECT_TRUE(ListDir(dir.path()).empty());
 }
 
@@ -67,7 +67,7 @@ TEST(Cli, ReportThatCannotBeCreatedLeavesEarlierOnesEmpty) {
   RunResult result =
       RunInProcess({"log.txt", "/o:files.txt", "/s:nodir/s.txt", "/i:i.txt"});
   EXPECT_EQ(result.console, BannerText() + "Can't open nodir/s.txt\n");
-  EXPECT_EQ(result.status, kExitCantOpen);
+  EXPECT_EQ(result.status, kExitFailed);
   EXPECT_EQ(ReadFile("files.txt"), "");
   EXPECT_FALSE(FileExists("i.txt"));
 }

@@ -171,23 +171,24 @@ std::vector<HostileCase> HostileCases() {
        {"files.txt"}, {}, {}, kEmptyPeriod},
       {"a folder as the log: no report is created",
        {{"logdir/", ""}}, {"logdir", "/o:files.txt", "/s:summary.txt"},
-       kExitCantOpen, "Can't open logdir\n", {}, {},
+       kExitFailed, "Can't open logdir\n", {}, {},
        {"files.txt", "summary.txt"}, {}, ""},
       {"a folder as a report: the folder is untouched, no later report is "
        "created, the one opened before it is empty",
        {{"log.txt", kSession}, {"files.txt", kOldReport},
         {"summary.txt/", ""}, {"summary.txt/keep.txt", kOldReport}},
        {"log.txt", "/o:files.txt", "/s:summary.txt", "/i:info.txt"},
-       kExitCantOpen, "Can't open summary.txt\n", {}, {}, {"info.txt"},
+       kExitFailed, "Can't open summary.txt\n", {}, {}, {"info.txt"},
        {"files.txt"}, ""},
-      {"a folder as the language file: built-in templates, the run goes on",
+      {"a folder as the language file: built-in templates, the run goes on "
+       "and ends with status 1",
        {{"log.txt", kSession}, {"lng/", ""}},
-       {"log.txt", "/l:lng", "/o:files.txt"}, kExitOk, "",
+       {"log.txt", "/l:lng", "/o:files.txt"}, kExitFailed, "",
        {"Can't read language info from lng\n\nProcessing log...", allDone},
        {"files.txt"}, {}, {}, ""},
-      {"a folder as the address list: no personal statistics",
+      {"a folder as the address list: no personal statistics, status 1",
        {{"log.txt", kSession}, {"list/", ""}}, {"log.txt", "/p:list"},
-       kExitOk, "",
+       kExitFailed, "",
        {"\nLoading address list...\nCan't open list\n\nProcessing log...",
         allDone},
        {}, {"hub.txt"}, {}, ""},
@@ -196,19 +197,20 @@ std::vector<HostileCase> HostileCases() {
        {{"log.txt", kSession}, {"files.txt", kOldReport},
         {"summary.txt", kOldReport}},
        {"log.txt", "/o:files.txt", "/s:summary.txt", "/i:log.txt/info.txt"},
-       kExitCantOpen, "Can't open log.txt/info.txt\n", {}, {}, {},
+       kExitFailed, "Can't open log.txt/info.txt\n", {}, {}, {},
        {"files.txt", "summary.txt"}, ""},
       {"a report in a missing folder",
        {{"log.txt", kSession}},
-       {"log.txt", "/i:nodir/info.txt", "/o:files.txt"}, kExitCantOpen,
+       {"log.txt", "/i:nodir/info.txt", "/o:files.txt"}, kExitFailed,
        "Can't open nodir/info.txt\n", {}, {"files.txt"}, {}, {}, ""},
-      {"a folder where the personal file goes: kept, the new file too",
+      {"a folder where the personal file goes: kept, the new file named and "
+       "deleted, status 1",
        {{"log.txt", std::string(kDateLine) + kSession},
         {"list.txt", "2:5020/52 hub NATRF\r\n"},
         {"hub/", ""},
         {"hub/keep.txt", kOldReport}},
-       {"log.txt", "/p:list.txt"}, kExitOk, "",
-       {allDone, "Can't move _ta"}, {}, {}, {}, ""},
+       {"log.txt", "/p:list.txt"}, kExitFailed, "",
+       {allDone, "\nCan't write hub\n"}, {}, {}, {}, ""},
       {"existing reports and personal files are replaced by complete ones",
        {{"log.txt", std::string(kDateLine) + kSession},
         {"list.txt", kAddressList},
@@ -256,7 +258,7 @@ TEST(HostileInput, Table) {
       }
       bool isReplaced = std::find(row.replaced.begin(), row.replaced.end(),
                                   name) != row.replaced.end();
-      if (isReplaced && row.status == kExitCantOpen) {
+      if (isReplaced && row.status == kExitFailed) {
         // Reports are emptied as they are opened, in the order files list,
         // summary, info; a failure stops the run before any is written.
         EXPECT_EQ(ReadFile(name), "") << name;
@@ -270,12 +272,9 @@ TEST(HostileInput, Table) {
       EXPECT_TRUE(StartsWith(ReadFile("files.txt"), row.filesListStart))
           << ReadFile("files.txt").substr(0, 200);
     }
-    // Nothing but reports, personal files and a temporary file that could
-    // not be moved is ever left behind.
+    // Nothing but reports and personal files is ever left behind.
     for (const std::string& name : ListDir(dir.path())) {
-      if (StartsWith(name, "_ta")) {
-        EXPECT_TRUE(Contains(afterBanner, "Can't move " + name)) << name;
-      }
+      EXPECT_FALSE(StartsWith(name, "_ta")) << name;
     }
   }
 }
@@ -299,8 +298,8 @@ TEST(HostileInput, NulAndHugeLinesKeepTheirSessions) {
 }
 
 TEST(HostileInput, LanguageFileTruncatedAtEveryLength) {
-  // A file that ends before its message count is rejected; from there on it
-  // is read as far as it goes. The run always goes through.
+  // A file that ends before its message count is rejected (status 1); from
+  // there on it is read as far as it goes. The run always goes through.
   constexpr size_t kHeaderWithCount = 30;
   const std::string whole = ReadFile(SourcePath("examples/brindle_de.lng"));
   ASSERT_GT(whole.size(), kHeaderWithCount);
@@ -310,7 +309,8 @@ TEST(HostileInput, LanguageFileTruncatedAtEveryLength) {
     SCOPED_TRACE(length);
     WriteFile("t.lng", whole.substr(0, length));
     BinaryResult result = RunBinary({"log.txt", "/l:t.lng", "/i:info.txt"});
-    EXPECT_EQ(result.status, kExitOk);
+    EXPECT_EQ(result.status,
+              length < kHeaderWithCount ? kExitFailed : kExitOk);
     std::string expected =
         length < kHeaderWithCount
             ? "Can't read language info from t.lng\n\nProcessing log...\n"

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "driver/run.h"
 #include "settings/run_settings.h"
 #include "tests/test_util.h"
 
@@ -156,17 +157,17 @@ TEST(PersonalFiles, SecondRunReplacesFirstWithIdenticalBytes) {
   EXPECT_TRUE(TempFiles(".").empty());
 }
 
-// The listed file lies in a folder that does not exist: the complete file
-// stays under its temporary name, and the run says so.
-TEST(PersonalFiles, MoveThatFailsKeepsTheCompleteFile) {
+// The listed file lies in a folder that does not exist: no temporary file
+// is left behind (a later run would never clear it), the run names the file
+// and ends with status 1.
+TEST(PersonalFiles, MoveThatFailsLeavesNoTemporaryFile) {
   ScopedTempDir dir;
   RunResult result = RunWithList("2:5020/1 missing/p1.txt NATRF\r\n", {});
-  std::vector<std::string> kept = TempFiles(".");
-  ASSERT_EQ(kept.size(), 1u);
-  EXPECT_EQ(ReadFile(kept[0]), ExpectedP1());
-  EXPECT_NE(result.console.find("Can't move " + kept[0] + " to missing/p1.txt\n"),
+  EXPECT_TRUE(TempFiles(".").empty());
+  EXPECT_NE(result.console.find("\nCan't write missing/p1.txt\n"),
             std::string::npos)
       << result.console;
+  EXPECT_EQ(result.status, kExitFailed);
 }
 
 // A listed file on another file system, where a rename can't reach: it is
