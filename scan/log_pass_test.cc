@@ -270,27 +270,31 @@ TEST(ScanLog, MessageDuringThePassFollowsTheCountsBeforeIt) {
   for (int workers : {0, 3}) {
     SCOPED_TRACE(workers);
     LogPassWorkers = workers;
-    ScopedTempDir dir;
-    ResetRunState();
-    auto* entry = new PersonalEntry{};
-    std::strcpy(entry->address, "2:50/1");
-    entry->key = ParseAddressKey("2:50/1");
-    std::strcpy(entry->categories, "N");
-    entry->fileName = "p.txt";
-    PersonalList = entry;
-    WriteFile("log.txt", log);
-    Settings.logStream = PlatOpenTextRead("log.txt");
+    // The failing operation that is the temporary file's name: the first
+    // that gives its message (earlier ones are reads and thread starts).
     std::string console;
-    PlatConsoleCapture(&console);
-    // The temporary personal file's name: after the two reads of the log,
-    // and with workers after the four thread starts.
-    PlatFailNthOperation(workers == 0 ? 3 : 7);
-    ScanLog();
-    PlatFailNthOperation(0);
-    PlatConsoleCapture(nullptr);
-    PlatClose(Settings.logStream);
-    Settings.logStream = nullptr;
-    ReleasePersonalList();
+    for (int failing = 1; failing < 20; ++failing) {
+      ScopedTempDir dir;
+      ResetRunState();
+      auto* entry = new PersonalEntry{};
+      std::strcpy(entry->address, "2:50/1");
+      entry->key = ParseAddressKey("2:50/1");
+      std::strcpy(entry->categories, "N");
+      entry->fileName = "p.txt";
+      PersonalList = entry;
+      WriteFile("log.txt", log);
+      Settings.logStream = PlatOpenTextRead("log.txt");
+      console.clear();
+      PlatConsoleCapture(&console);
+      PlatFailNthOperation(failing);
+      ScanLog();
+      PlatFailNthOperation(0);
+      PlatConsoleCapture(nullptr);
+      PlatClose(Settings.logStream);
+      Settings.logStream = nullptr;
+      ReleasePersonalList();
+      if (console.find("Can't open _ta") != std::string::npos) break;
+    }
     EXPECT_EQ(console, "\nProcessing log...\nLine:         " + Counter(1, 2) +
                            "Can't open _ta\n" + Counter(3, 4) +
                            "\nProcessed.\n");
