@@ -199,5 +199,7 @@ void PlatFailNthOperation(int n);
 // Lets the next `starts` thread starts succeed and every later one fail; -1
 // turns it off.
 void PlatFailThreadStartsAfter(int starts);
+// The thread starts that PlatFailThreadStartsAfter refused since it was set.
+int PlatRefusedThreadStarts();
 
 #endif  // KORVATH_PLATFORM_PLATFORM_H_

@@ -133,7 +133,9 @@ TEST(PlatWrite, WritesCrLfAndOverwritesInPlace) {
 
 // A report of many megabytes is handed to the disk while it is written; the
 // bytes on disk are still exactly the ones written, through lines, pieces
-// longer than the buffer and a rewind to overwrite its start.
+// longer than the buffer and a rewind to overwrite its start. Without
+// threads its writer is tried once (a mend: every flush past 4 MB tried to
+// start it again, allocating its buffers each time).
 TEST(PlatWrite, LargeReportKeepsEveryByte) {
   for (int threadStarts : {-1, 0}) {  // with its writer thread and without
     SCOPED_TRACE(threadStarts);
@@ -159,6 +161,7 @@ TEST(PlatWrite, LargeReportKeepsEveryByte) {
     EXPECT_TRUE(PlatClose(file));
     EXPECT_GT(expected.size(), size_t{12} << 20);
     EXPECT_EQ(ReadFile("big.txt"), expected);
+    EXPECT_EQ(PlatRefusedThreadStarts(), threadStarts == 0 ? 1 : 0);
   }
   PlatFailThreadStartsAfter(-1);
 }

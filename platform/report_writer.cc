@@ -66,10 +66,12 @@ void StartReportWriter(PlatFile* file) {
     }
     file->writer = std::move(writer);
   } catch (const std::bad_alloc&) {
+    file->writerRefused = true;
     return;
   }
   if (!PlatStartThread(&file->writer->thread, [file] { WriteBuffers(file); })) {
     file->writer.reset();
+    file->writerRefused = true;
   }
 }
 

@@ -8,6 +8,7 @@
 namespace {
 
 std::atomic<int> ThreadStartsLeft{-1};  // -1: no test switch
+std::atomic<int> ThreadStartsRefused{0};  // by the switch, since it was set
 
 }  // namespace
 
@@ -15,7 +16,10 @@ bool PlatStartThread(std::thread* thread, std::function<void()> body) {
   int left = ThreadStartsLeft;
   while (left > 0 && !ThreadStartsLeft.compare_exchange_weak(left, left - 1)) {
   }
-  if (left == 0) return false;
+  if (left == 0) {
+    ++ThreadStartsRefused;
+    return false;
+  }
   try {
     *thread = std::thread(std::move(body));
   } catch (const std::system_error&) {
@@ -24,4 +28,9 @@ bool PlatStartThread(std::thread* thread, std::function<void()> body) {
   return true;
 }
 
-void PlatFailThreadStartsAfter(int starts) { ThreadStartsLeft = starts; }
+void PlatFailThreadStartsAfter(int starts) {
+  ThreadStartsLeft = starts;
+  ThreadStartsRefused = 0;
+}
+
+int PlatRefusedThreadStarts() { return ThreadStartsRefused; }
