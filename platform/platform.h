@@ -187,6 +187,10 @@ void PlatConsoleCapture(std::string* capture);
 
 // --- Threads. ---
 
+// The processors this process may run on (its affinity, as taskset or a
+// container sets it, not the machine's count); at least 1.
+unsigned PlatUsableProcessors();
+
 // Starts *thread running body; false, with no thread started, when the
 // system has none to give. Every caller then does the work without it.
 bool PlatStartThread(std::thread* thread, std::function<void()> body);

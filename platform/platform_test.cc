@@ -2,6 +2,9 @@
 #include "platform/platform.h"
 
 #include <gtest/gtest.h>
+#ifdef __linux__
+#include <sched.h>
+#endif
 
 #include <string>
 #include <vector>
@@ -165,6 +168,28 @@ TEST(PlatWrite, LargeReportKeepsEveryByte) {
   }
   PlatFailThreadStartsAfter(-1);
 }
+
+#ifdef __linux__
+// The processors counted are those the process may run on: pinned to one
+// or two of its own, it counts that many.
+TEST(PlatUsableProcessors, CountsTheAffinityNotTheMachine) {
+  cpu_set_t before;
+  ASSERT_EQ(sched_getaffinity(0, sizeof before, &before), 0);
+  std::vector<int> own;
+  for (int cpu = 0; cpu < CPU_SETSIZE && own.size() < 2; ++cpu) {
+    if (CPU_ISSET(cpu, &before)) own.push_back(cpu);
+  }
+  EXPECT_EQ(PlatUsableProcessors(), static_cast<unsigned>(CPU_COUNT(&before)));
+  for (size_t count = 1; count <= own.size(); ++count) {
+    cpu_set_t pinned;
+    CPU_ZERO(&pinned);
+    for (size_t i = 0; i < count; ++i) CPU_SET(own[i], &pinned);
+    ASSERT_EQ(sched_setaffinity(0, sizeof pinned, &pinned), 0);
+    EXPECT_EQ(PlatUsableProcessors(), count);
+  }
+  ASSERT_EQ(sched_setaffinity(0, sizeof before, &before), 0);
+}
+#endif
 
 TEST(PlatCreateTempText, CreatesNewFilesOnly) {
   ScopedTempDir dir;

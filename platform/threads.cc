@@ -3,6 +3,7 @@
 #include <system_error>
 #include <utility>
 
+#include "platform/os.h"
 #include "platform/platform.h"
 
 namespace {
@@ -11,6 +12,14 @@ std::atomic<int> ThreadStartsLeft{-1};  // -1: no test switch
 std::atomic<int> ThreadStartsRefused{0};  // by the switch, since it was set
 
 }  // namespace
+
+unsigned PlatUsableProcessors() {
+  unsigned processors = OsUsableProcessors();
+  // More processors than the OS's set holds, or no answer: the machine's
+  // count.
+  if (processors == 0) processors = std::thread::hardware_concurrency();
+  return processors > 0 ? processors : 1;
+}
 
 bool PlatStartThread(std::thread* thread, std::function<void()> body) {
   int left = ThreadStartsLeft;

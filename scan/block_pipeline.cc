@@ -168,7 +168,7 @@ void RunBlockPipeline(LogBlockReader* reader, size_t workers,
 }
 
 size_t DefaultPipelineWorkers() {
-  unsigned processors = std::thread::hardware_concurrency();
+  unsigned processors = PlatUsableProcessors();
   if (processors <= 1) return 0;
   return processors - 1 < kPipelineWorkersMax ? processors - 1
                                               : kPipelineWorkersMax;
