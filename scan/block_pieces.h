@@ -1,5 +1,5 @@
 // The line pieces of a block found from the marks of its line ends and NULs
-// (PlatMarkLineEnds), made for the whole block in one walk: the pieces and
+// (PlatMarkBlock), made for the whole block in one walk: the pieces and
 // the cuts at NUL of NextBlockLine, without a search for each line.
 #ifndef KORVATH_SCAN_BLOCK_PIECES_H_
 #define KORVATH_SCAN_BLOCK_PIECES_H_

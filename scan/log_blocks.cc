@@ -100,7 +100,14 @@ void AnalyseLogBlock(LogBlock* block) {
   char* data = block->data.get();
   uint64_t lineEnds[PlatMarkWords(kLogBlockSize)];
   uint64_t nuls[PlatMarkWords(kLogBlockSize)];
-  PlatMarkLineEnds(data, block->size, lineEnds, nuls);
+  uint64_t starts[PlatMarkWords(kLogBlockSize)];
+  // The searched texts are found from the marks of their starts where the
+  // processor has byte shuffles (SSSE3); without them the line filter's
+  // sampling of each line costs less than marking byte by byte.
+  const PlatStartTables* tables =
+      PlatSimdBest() >= PlatSimdLevel::kSsse3 ? LineFilterStartTables()
+                                              : nullptr;
+  PlatMarkBlock(data, block->size, tables, {lineEnds, nuls, starts});
   uint32_t lineIndex = 0;
   WalkBlockPieces(data, block->size, lineEnds, nuls,
                   [&](std::string_view line, size_t offset) {
@@ -128,7 +135,11 @@ void AnalyseLogBlock(LogBlock* block) {
         flags = kEventDateMoves;
       }
       std::string_view text = MessageOf(line);
-      FoundTexts found = FindLineTexts(text);
+      FoundTexts found =
+          tables != nullptr
+              ? FindMarkedTexts(text, static_cast<size_t>(text.data() - data),
+                                starts)
+              : FindLineTexts(text);
       if (found != 0) flags |= kEventFound;
       if (flags != 0) {
         LineEvent& event = addEvent(flags, found);

@@ -16,7 +16,8 @@
 namespace {
 
 constexpr PlatSimdLevel kLevels[] = {
-    PlatSimdLevel::kPortable, PlatSimdLevel::kSse2, PlatSimdLevel::kAvx2};
+    PlatSimdLevel::kPortable, PlatSimdLevel::kSse2, PlatSimdLevel::kSsse3,
+    PlatSimdLevel::kAvx2};
 
 // A piece of a block and where it starts.
 using Piece = std::pair<std::string, size_t>;
@@ -40,8 +41,8 @@ std::vector<Piece> PiecesOneByOne(std::string bytes) {
 std::vector<Piece> PiecesFromMarks(std::string bytes, PlatSimdLevel level) {
   std::vector<uint64_t> lineEnds(PlatMarkWords(bytes.size()));
   std::vector<uint64_t> nuls(PlatMarkWords(bytes.size()));
-  PlatMarkLineEndsAt(level, bytes.data(), bytes.size(), lineEnds.data(),
-                     nuls.data());
+  PlatMarkBlockAt(level, bytes.data(), bytes.size(), nullptr,
+                  {lineEnds.data(), nuls.data(), nullptr});
   std::vector<Piece> pieces;
   WalkBlockPieces(bytes.data(), bytes.size(), lineEnds.data(), nuls.data(),
                   [&](std::string_view line, size_t offset) {
