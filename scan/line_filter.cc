@@ -19,6 +19,8 @@ constexpr size_t kGroupMax = 4;
 constexpr size_t kHashBits = 12;
 constexpr size_t kHashSize = size_t{1} << kHashBits;
 constexpr size_t kPlaceMax = kNeedleMax * kNeedleTextMax;
+constexpr size_t kStartHashBits = 6;
+constexpr size_t kStartHashSize = size_t{1} << kStartHashBits;
 
 static_assert(std::size(kFilterSlots) <= kNeedleMax);
 static_assert(sizeof(FoundTexts) * 8 >= kNeedleMax);
@@ -66,6 +68,9 @@ struct LineFilterState {
   Place places[kPlaceMax + 1];     // places[0] is not used
   PlatStartTables startTables;     // of the needles, each its own group
                                    // modulo eight
+  // The needles by the hash of their start bytes (StartHash): bit i for
+  // needle i.
+  uint32_t needlesByStart[kStartHashSize];
 };
 LineFilterState Filter;
 
@@ -85,6 +90,10 @@ inline uint32_t GroupEndingAt(const unsigned char* s, size_t end, size_t size) {
 
 inline size_t GroupHash(uint32_t group) {
   return (group * 2654435761u) >> (32 - kHashBits);
+}
+
+inline size_t StartHash(uint32_t start) {
+  return (start * 2654435761u) >> (32 - kStartHashBits);
 }
 
 // Whether one of the texts with a place of this group stands in s where
@@ -216,12 +225,14 @@ FoundTexts AddCoveredTexts(std::string_view text, FoundTexts found) {
 void BuildStartTables() {
   PlatStartTables& tables = Filter.startTables;
   tables = PlatStartTables{};
+  std::memset(Filter.needlesByStart, 0, sizeof Filter.needlesByStart);
   tables.bytes = Filter.windowLength - 1 < kPlatStartBytesMax
                      ? Filter.windowLength - 1
                      : kPlatStartBytesMax;
   for (size_t i = 0; i < Filter.needleCount; ++i) {
     Needle& needle = Filter.needles[i];
     needle.start = GroupEndingAt(needle.text, tables.bytes - 1, tables.bytes);
+    Filter.needlesByStart[StartHash(needle.start)] |= uint32_t{1} << i;
     auto group = static_cast<uint8_t>(1u << (i % 8));
     for (size_t k = 0; k < tables.bytes; ++k) {
       unsigned char byte = needle.text[k];
@@ -339,8 +350,9 @@ FoundTexts ConfirmMarkedTexts(std::string_view text, size_t offset,
       size_t at = word * 64 + static_cast<size_t>(std::countr_zero(bits)) -
                   offset;
       uint32_t first = GroupEndingAt(s, at + bytes - 1, bytes);
-      for (size_t i = 0; i < Filter.needleCount; ++i) {
-        const Needle& needle = Filter.needles[i];
+      for (uint32_t needles = Filter.needlesByStart[StartHash(first)];
+           needles != 0; needles &= needles - 1) {
+        const Needle& needle = Filter.needles[std::countr_zero(needles)];
         if (needle.start == first && needle.length <= n - at &&
             std::memcmp(s + at, needle.text, needle.length) == 0) {
           found |= needle.bit;
