@@ -148,7 +148,7 @@ void AnalyseLogBlock(LogBlock* block) {
             found != 0 ? AheadScanSlot(found) : kTemplateSlotCount;
         if (slot != kTemplateSlotCount) {
           event.ahead = static_cast<int32_t>(block->scans.size());
-          block->scans.push_back(ScanRecognisedLine(text, slot));
+          ScanRecognisedLineInto(text, slot, &block->scans.emplace_back());
         }
       }
       block->hasTimedLine = true;
