@@ -98,9 +98,9 @@ void AnalyseLogBlock(LogBlock* block) {
   block->dateAfterLastTimed = false;
   uint64_t previousStamp = 0;
   char* data = block->data.get();
-  uint64_t lineEnds[PlatMarkWords(kLogBlockSize)];
-  uint64_t nuls[PlatMarkWords(kLogBlockSize)];
-  uint64_t starts[PlatMarkWords(kLogBlockSize)];
+  uint64_t lineEnds[PlatMarkWords(kLogBlockSize)] = {};
+  uint64_t nuls[PlatMarkWords(kLogBlockSize)] = {};
+  uint64_t starts[PlatMarkWords(kLogBlockSize)] = {};
   // The searched texts are found from the marks of their starts where the
   // processor has byte shuffles (SSSE3); without them the line filter's
   // sampling of each line costs less than marking byte by byte.
