@@ -119,7 +119,7 @@ for lang in $LANGS; do
     # logs under 1 GB, where the fixed costs weigh more), 1.6 x on one,
     # 1.0 x on two, CPU time at most 2 x grep's, peak RSS at most 8 MB.
     met() { awk -v a="$1" -v b="$2" -v r="$3" 'BEGIN { print (a <= r * b) ? "met" : "NOT met" }'; }
-    all_ratio=$([[ $bytes -ge 1000000000 ]] && echo 0.7 || echo 1.0)
+    all_ratio=$([[ $size == *G ]] && echo 0.7 || echo 1.0)
     targets="all processors <= ${all_ratio} x grep: $(met "${med[korvath]}" "${med[grep]}" "$all_ratio")"
     targets+="; peak RSS <= 8 MB: $(met "$rss_kb" 8192 1)"
     if (( PINNED_ROUNDS > 0 )); then
