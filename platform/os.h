@@ -86,6 +86,8 @@ bool OsRename(const char* from, const char* to);
 uint32_t OsProcessNumber();
 // Monotonic milliseconds.
 int64_t OsMilliseconds();
+// The processors this process may run on, or 0 when the OS doesn't say.
+unsigned OsUsableProcessors();
 
 // Writes the bytes to standard output; each "\n" becomes the platform's
 // line end. False on an error.

@@ -3,6 +3,7 @@
 #include "platform/os.h"
 
 #include <fcntl.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <time.h>
@@ -149,6 +150,13 @@ int64_t OsMilliseconds() {
   struct timespec now;
   ::clock_gettime(CLOCK_MONOTONIC, &now);
   return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+unsigned OsUsableProcessors() {
+  cpu_set_t usable;
+  CPU_ZERO(&usable);
+  if (::sched_getaffinity(0, sizeof usable, &usable) != 0) return 0;
+  return static_cast<unsigned>(CPU_COUNT(&usable));
 }
 
 // The line end of POSIX is "\n": the bytes go out as they are.

@@ -188,6 +188,10 @@ void PlatConsoleCapture(std::string* capture);
 
 // --- Threads. ---
 
+// The processors this process may run on (its affinity, as taskset or a
+// container sets it, not the machine's count); at least 1.
+unsigned PlatUsableProcessors();
+
 // Starts *thread running body; false, with no thread started, when the
 // system has none to give. Every caller then does the work without it.
 bool PlatStartThread(std::thread* thread, std::function<void()> body);
@@ -228,5 +232,7 @@ int PlatOperationCount();
 // Lets the next `starts` thread starts succeed and every later one fail; -1
 // turns it off.
 void PlatFailThreadStartsAfter(int starts);
+// The thread starts that PlatFailThreadStartsAfter refused since it was set.
+int PlatRefusedThreadStarts();
 
 #endif  // KORVATH_PLATFORM_PLATFORM_H_

@@ -2,6 +2,9 @@
 #include "platform/platform.h"
 
 #include <gtest/gtest.h>
+#ifdef __linux__
+#include <sched.h>
+#endif
 
 #include <functional>
 #include <string>
@@ -135,7 +138,9 @@ TEST(PlatWrite, WritesCrLfAndOverwritesInPlace) {
 
 // A report of many megabytes is handed to the disk while it is written; the
 // bytes on disk are still exactly the ones written, through lines, pieces
-// longer than the buffer and a rewind to overwrite its start.
+// longer than the buffer and a rewind to overwrite its start. Without
+// threads its writer is tried once (a mend: every flush past 4 MB tried to
+// start it again, allocating its buffers each time).
 TEST(PlatWrite, LargeReportKeepsEveryByte) {
   for (int threadStarts : {-1, 0}) {  // with its writer thread and without
     SCOPED_TRACE(threadStarts);
@@ -161,9 +166,32 @@ TEST(PlatWrite, LargeReportKeepsEveryByte) {
     EXPECT_TRUE(PlatClose(file));
     EXPECT_GT(expected.size(), size_t{12} << 20);
     EXPECT_EQ(ReadFile("big.txt"), expected);
+    EXPECT_EQ(PlatRefusedThreadStarts(), threadStarts == 0 ? 1 : 0);
   }
   PlatFailThreadStartsAfter(-1);
 }
+
+#ifdef __linux__
+// The processors counted are those the process may run on: pinned to one
+// or two of its own, it counts that many.
+TEST(PlatUsableProcessors, CountsTheAffinityNotTheMachine) {
+  cpu_set_t before;
+  ASSERT_EQ(sched_getaffinity(0, sizeof before, &before), 0);
+  std::vector<int> own;
+  for (int cpu = 0; cpu < CPU_SETSIZE && own.size() < 2; ++cpu) {
+    if (CPU_ISSET(cpu, &before)) own.push_back(cpu);
+  }
+  EXPECT_EQ(PlatUsableProcessors(), static_cast<unsigned>(CPU_COUNT(&before)));
+  for (size_t count = 1; count <= own.size(); ++count) {
+    cpu_set_t pinned;
+    CPU_ZERO(&pinned);
+    for (size_t i = 0; i < count; ++i) CPU_SET(own[i], &pinned);
+    ASSERT_EQ(sched_setaffinity(0, sizeof pinned, &pinned), 0);
+    EXPECT_EQ(PlatUsableProcessors(), count);
+  }
+  ASSERT_EQ(sched_setaffinity(0, sizeof before, &before), 0);
+}
+#endif
 
 TEST(PlatCreateTempText, CreatesNewFilesOnly) {
   ScopedTempDir dir;

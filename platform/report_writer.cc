@@ -61,13 +61,20 @@ void WriteBuffers(PlatFile* file) {
 
 void StartReportWriter(PlatFile* file) {
   std::unique_ptr<ReportWriter> writer(new (std::nothrow) ReportWriter);
-  if (writer == nullptr) return;
+  if (writer == nullptr) {
+    file->writerRefused = true;
+    return;
+  }
   for (std::vector<char>& buffer : writer->buffers) {
-    if (!AllocateBuffer(&buffer, kWriteBufferSize)) return;
+    if (!AllocateBuffer(&buffer, kWriteBufferSize)) {
+      file->writerRefused = true;
+      return;
+    }
   }
   file->writer = std::move(writer);
   if (!PlatStartThread(&file->writer->thread, [file] { WriteBuffers(file); })) {
     file->writer.reset();
+    file->writerRefused = true;
   }
 }
 

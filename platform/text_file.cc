@@ -43,7 +43,8 @@ bool Flush(PlatFile* file) {
   }
   if (!WriteAt(file, file->buffer.data(), file->end)) file->failed = true;
   file->end = 0;
-  if (file->writeBehind && file->position >= kReportWriterFrom) {
+  if (file->writeBehind && !file->writerRefused &&
+      file->position >= kReportWriterFrom) {
     StartReportWriter(file);
   }
   return !file->failed;

@@ -45,6 +45,9 @@ struct PlatFile {
   // write: the thread that writes the buffers, once the file is large;
   // position and behindFrom are then its own while it runs.
   std::unique_ptr<ReportWriter> writer;
+  // write: the writer could not be started (no thread or no memory), so the
+  // stream writes itself to its close without trying again.
+  bool writerRefused = false;
   // Where the writer is whole (report_writer.cc).
   PlatFile();
   ~PlatFile();
@@ -62,7 +65,9 @@ bool WriteAt(PlatFile* file, const char* data, size_t size);
 
 // The report writer (report_writer.cc): a thread that writes the buffers of
 // a large report. Start leaves file->writer null when no thread or memory
-// is there; the stream then goes on writing itself.
+// is there; the stream then goes on writing itself, and sets
+// file->writerRefused, so that it is not tried again: each try allocates
+// and clears the buffers.
 void StartReportWriter(PlatFile* file);
 // Hands the stream's buffer to the writer, taking a free one in its place.
 void HandOverBuffer(PlatFile* file);

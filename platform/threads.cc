@@ -12,6 +12,7 @@
 namespace {
 
 std::atomic<int> ThreadStartsLeft{-1};  // -1: no test switch
+std::atomic<int> ThreadStartsRefused{0};  // by the switch, since it was set
 
 // Out of memory on a thread of the run, which can't hand the failure to the
 // run's end: the run ends here, in order as far as a thread can end it. The
@@ -27,11 +28,22 @@ std::atomic<int> ThreadStartsLeft{-1};  // -1: no test switch
 
 }  // namespace
 
+unsigned PlatUsableProcessors() {
+  unsigned processors = OsUsableProcessors();
+  // More processors than the OS's set holds, or no answer: the machine's
+  // count.
+  if (processors == 0) processors = std::thread::hardware_concurrency();
+  return processors > 0 ? processors : 1;
+}
+
 bool PlatStartThread(std::thread* thread, std::function<void()> body) {
   int left = ThreadStartsLeft;
   while (left > 0 && !ThreadStartsLeft.compare_exchange_weak(left, left - 1)) {
   }
-  if (left == 0 || InjectedFailure()) return false;
+  if (left == 0 || InjectedFailure()) {
+    ++ThreadStartsRefused;
+    return false;
+  }
   try {
     *thread = std::thread([body = std::move(body)] {
       try {
@@ -48,4 +60,9 @@ bool PlatStartThread(std::thread* thread, std::function<void()> body) {
   return true;
 }
 
-void PlatFailThreadStartsAfter(int starts) { ThreadStartsLeft = starts; }
+void PlatFailThreadStartsAfter(int starts) {
+  ThreadStartsLeft = starts;
+  ThreadStartsRefused = 0;
+}
+
+int PlatRefusedThreadStarts() { return ThreadStartsRefused; }

@@ -170,8 +170,10 @@ void RunBlockPipeline(LogBlockReader* reader, size_t workers,
 }
 
 size_t DefaultPipelineWorkers() {
-  unsigned processors = std::thread::hardware_concurrency();
+  // A worker for each processor: the calling thread waits for the blocks
+  // much of the time, and the processor it leaves then analyses. On one
+  // processor the threads would only take turns.
+  unsigned processors = PlatUsableProcessors();
   if (processors <= 1) return 0;
-  return processors - 1 < kPipelineWorkersMax ? processors - 1
-                                              : kPipelineWorkersMax;
+  return processors < kPipelineWorkersMax ? processors : kPipelineWorkersMax;
 }

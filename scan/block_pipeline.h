@@ -15,8 +15,8 @@
 void RunBlockPipeline(LogBlockReader* reader, size_t workers,
                       const std::function<void(const LogBlock&)>& take);
 
-// The workers a run uses: one fewer than the machine's processors, at most
-// kPipelineWorkersMax, none on a machine of one.
+// The workers a run uses: one for each processor the process may run on, at
+// most kPipelineWorkersMax, none where there is one.
 constexpr size_t kPipelineWorkersMax = 8;
 size_t DefaultPipelineWorkers();
 

@@ -4,6 +4,7 @@
 // so the answer is exactly that of a plain substring search.
 #include "scan/line_filter.h"
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -18,6 +19,8 @@ constexpr size_t kGroupMax = 4;
 constexpr size_t kHashBits = 12;
 constexpr size_t kHashSize = size_t{1} << kHashBits;
 constexpr size_t kPlaceMax = kNeedleMax * kNeedleTextMax;
+constexpr size_t kStartHashBits = 6;
+constexpr size_t kStartHashSize = size_t{1} << kStartHashBits;
 
 static_assert(std::size(kFilterSlots) <= kNeedleMax);
 static_assert(sizeof(FoundTexts) * 8 >= kNeedleMax);
@@ -26,6 +29,7 @@ struct Needle {
   unsigned char text[kNeedleTextMax];
   size_t length;
   FoundTexts bit;  // of the text it was taken from
+  uint32_t start;  // its bytes of the start tables, first in the lowest
 };
 
 // A text left out of the needles because it holds one (cover): it can
@@ -62,6 +66,11 @@ struct LineFilterState {
   uint16_t firstPlace[kHashSize];  // by hash of a group: 1 + place, or 0
   size_t placeCount = 0;
   Place places[kPlaceMax + 1];     // places[0] is not used
+  PlatStartTables startTables;     // of the needles, each its own group
+                                   // modulo eight
+  // The needles by the hash of their start bytes (StartHash): bit i for
+  // needle i.
+  uint32_t needlesByStart[kStartHashSize];
 };
 LineFilterState Filter;
 
@@ -81,6 +90,10 @@ inline uint32_t GroupEndingAt(const unsigned char* s, size_t end, size_t size) {
 
 inline size_t GroupHash(uint32_t group) {
   return (group * 2654435761u) >> (32 - kHashBits);
+}
+
+inline size_t StartHash(uint32_t start) {
+  return (start * 2654435761u) >> (32 - kStartHashBits);
 }
 
 // Whether one of the texts with a place of this group stands in s where
@@ -191,6 +204,44 @@ FoundTexts SearchEveryText(std::string_view text) {
   return found;
 }
 
+// The bits of the texts left out as covered that text holds, beside found,
+// the bits of the needles it holds.
+FoundTexts AddCoveredTexts(std::string_view text, FoundTexts found) {
+  if (found == 0) return 0;
+  for (size_t i = 0; i < Filter.coveredCount; ++i) {
+    const CoveredText& c = Filter.covered[i];
+    if ((found & c.coverBit) == 0) continue;
+    if (c.sameText || Contains(text, Filter.texts[c.text]))
+      found |= FoundTexts{1} << c.text;
+  }
+  return found;
+}
+
+// The start tables of the needles: needle i in group i % 8, its first
+// bytes in the tables of their places. They are fewer than the shortest
+// needle has (and at most kPlatStartBytesMax), so that no needle ends
+// among them: the CR of a CR LF at a text's end becomes "\n" after the
+// marks are made, and no needle's start can then stand on that byte.
+void BuildStartTables() {
+  PlatStartTables& tables = Filter.startTables;
+  tables = PlatStartTables{};
+  std::memset(Filter.needlesByStart, 0, sizeof Filter.needlesByStart);
+  tables.bytes = Filter.windowLength - 1 < kPlatStartBytesMax
+                     ? Filter.windowLength - 1
+                     : kPlatStartBytesMax;
+  for (size_t i = 0; i < Filter.needleCount; ++i) {
+    Needle& needle = Filter.needles[i];
+    needle.start = GroupEndingAt(needle.text, tables.bytes - 1, tables.bytes);
+    Filter.needlesByStart[StartHash(needle.start)] |= uint32_t{1} << i;
+    auto group = static_cast<uint8_t>(1u << (i % 8));
+    for (size_t k = 0; k < tables.bytes; ++k) {
+      unsigned char byte = needle.text[k];
+      tables.low[k][byte & 15] |= group;
+      tables.high[k][byte >> 4] |= group;
+    }
+  }
+}
+
 void AddPlace(uint32_t group, size_t needle, size_t offset) {
   size_t hash = GroupHash(group);
   Place& p = Filter.places[++Filter.placeCount];
@@ -246,6 +297,7 @@ void BuildLineFilterFrom(const std::string_view* texts, size_t count) {
       AddPlace(GroupEndingAt(t, end, Filter.groupSize), i, end);
     }
   }
+  if (window > 1) BuildStartTables();
   Filter.everyLine = false;
 }
 
@@ -271,14 +323,44 @@ FoundTexts FindLineTexts(std::string_view text) {
       found = SampleAll<4>(s, n);
       break;
   }
-  if (found == 0) return 0;
-  for (size_t i = 0; i < Filter.coveredCount; ++i) {
-    const CoveredText& c = Filter.covered[i];
-    if ((found & c.coverBit) == 0) continue;
-    if (c.sameText || Contains(text, Filter.texts[c.text]))
-      found |= FoundTexts{1} << c.text;
+  return AddCoveredTexts(text, found);
+}
+
+const PlatStartTables* LineFilterStartTables() {
+  return Filter.everyLine || Filter.startTables.bytes == 0
+             ? nullptr
+             : &Filter.startTables;
+}
+
+FoundTexts ConfirmMarkedTexts(std::string_view text, size_t offset,
+                              const uint64_t* starts) {
+  const size_t n = text.size();
+  if (n < Filter.windowLength) return 0;
+  const auto* s = reinterpret_cast<const unsigned char*>(text.data());
+  const size_t bytes = Filter.startTables.bytes;
+  // A needle fits only at the places from which the shortest one fits.
+  const size_t from = offset;
+  const size_t to = offset + n - Filter.windowLength + 1;
+  FoundTexts found = 0;
+  for (size_t word = from / 64; word * 64 < to; ++word) {
+    uint64_t bits = starts[word];
+    if (word == from / 64) bits &= ~uint64_t{0} << (from % 64);
+    if (to - word * 64 < 64) bits &= (uint64_t{1} << (to - word * 64)) - 1;
+    for (; bits != 0; bits &= bits - 1) {
+      size_t at = word * 64 + static_cast<size_t>(std::countr_zero(bits)) -
+                  offset;
+      uint32_t first = GroupEndingAt(s, at + bytes - 1, bytes);
+      for (uint32_t needles = Filter.needlesByStart[StartHash(first)];
+           needles != 0; needles &= needles - 1) {
+        const Needle& needle = Filter.needles[std::countr_zero(needles)];
+        if (needle.start == first && needle.length <= n - at &&
+            std::memcmp(s + at, needle.text, needle.length) == 0) {
+          found |= needle.bit;
+        }
+      }
+    }
   }
-  return found;
+  return AddCoveredTexts(text, found);
 }
 
 void ResetLineFilter() {
@@ -291,4 +373,5 @@ void ResetLineFilter() {
   Filter.needleCount = 0;
   Filter.placeCount = 0;
   std::memset(Filter.firstPlace, 0, sizeof Filter.firstPlace);
+  Filter.startTables = PlatStartTables{};
 }

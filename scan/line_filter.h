@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "platform/simd_bytes.h"
 #include "templates/template_table.h"
 
 // The texts of the template table that the dispatcher searches lines for,
@@ -44,6 +45,38 @@ void BuildLineFilterFrom(const std::string_view* texts, size_t count);
 // reset, and after a build of more than kLineFilterTextsMax texts, every bit
 // is set.
 FoundTexts FindLineTexts(std::string_view text);
+
+// The filter over a whole block: the tables that mark where a text of the
+// build may begin (PlatMarkBlock), or null when the build has no such form
+// (before a build, after a reset, with an empty text or too many texts).
+const PlatStartTables* LineFilterStartTables();
+
+// FindLineTexts of text, a part of a block whose starts PlatMarkBlock marked
+// with LineFilterStartTables: offset is where text begins in the block.
+// Only the marked places are compared with the texts; a text without one
+// holds none.
+FoundTexts ConfirmMarkedTexts(std::string_view text, size_t offset,
+                              const uint64_t* starts);
+// Whether a byte of [from, to) is marked, for from < to.
+inline bool AnyMarkIn(const uint64_t* marks, size_t from, size_t to) {
+  const size_t first = from / 64;
+  const size_t last = (to - 1) / 64;
+  const uint64_t lastBits = ~uint64_t{0} >> (63 - (to - 1) % 64);
+  uint64_t bits = marks[first] & (~uint64_t{0} << (from % 64));
+  if (first == last) return (bits & lastBits) != 0;
+  if (bits != 0) return true;
+  for (size_t word = first + 1; word < last; ++word) {
+    if (marks[word] != 0) return true;
+  }
+  return (marks[last] & lastBits) != 0;
+}
+inline FoundTexts FindMarkedTexts(std::string_view text, size_t offset,
+                                  const uint64_t* starts) {
+  if (text.empty() || !AnyMarkIn(starts, offset, offset + text.size())) {
+    return 0;
+  }
+  return ConfirmMarkedTexts(text, offset, starts);
+}
 
 // Forgets the filter: every text may matter again.
 void ResetLineFilter();

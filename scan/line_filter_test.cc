@@ -5,11 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "platform/platform.h"
+#include "platform/simd_bytes.h"
+#include "scan/block_pieces.h"
 #include "settings/run_settings.h"
 #include "templates/language_file.h"
 #include "templates/template_table.h"
@@ -84,12 +87,50 @@ struct LineMaker {
   }
 };
 
+// The lines as one block: the filter's answers from the marks of their
+// starts, at every level the processor has, are those of substring search
+// on each piece of the block, from a column of 0 to 10 (a timed line's
+// text starts at 10).
+void ExpectBlockAgreement(const std::vector<std::string>& lines,
+                          const std::vector<std::string>& texts) {
+  const PlatStartTables* tables = LineFilterStartTables();
+  if (tables == nullptr) return;  // no block-wide form: FindLineTexts answers
+  std::string joined;
+  for (const std::string& line : lines) {
+    joined += line;
+    if (line.empty() || line.back() != '\n') joined += "\r\n";
+  }
+  const PlatSimdLevel kLevels[] = {PlatSimdLevel::kPortable, PlatSimdLevel::kSse2,
+                                   PlatSimdLevel::kSsse3, PlatSimdLevel::kAvx2};
+  for (PlatSimdLevel level : kLevels) {
+    if (!PlatSimdSupported(level)) continue;
+    SCOPED_TRACE(static_cast<int>(level));
+    std::string block = joined;
+    size_t words = PlatMarkWords(block.size());
+    std::vector<uint64_t> lineEnds(words), nuls(words), starts(words);
+    PlatMarkBlockAt(level, block.data(), block.size(), tables,
+                    {lineEnds.data(), nuls.data(), starts.data()});
+    size_t index = 0;
+    WalkBlockPieces(block.data(), block.size(), lineEnds.data(), nuls.data(),
+                    [&](std::string_view piece, size_t offset) {
+      size_t column = std::min(index++ % 11, piece.size());
+      std::string text(piece.substr(column));
+      ASSERT_EQ(FindMarkedTexts(piece.substr(column), offset + column,
+                                starts.data()),
+                ExpectedFound(text, texts))
+          << "text: " << text;
+    });
+  }
+}
+
 // Compares the filter with substring search over many generated lines.
 void ExpectAgreement(const std::vector<std::string>& texts, int lines,
                      LineMaker* maker) {
   int matching = 0;
+  std::vector<std::string> made;
   for (int i = 0; i < lines; ++i) {
     std::string line = maker->Make(texts);
+    made.push_back(line);
     bool expected = AnyContained(line, texts);
     matching += expected;
     ASSERT_EQ((FindLineTexts(line) != 0), expected) << "line: " << line;
@@ -102,6 +143,7 @@ void ExpectAgreement(const std::vector<std::string>& texts, int lines,
     EXPECT_LT(matching, lines);
   }
   EXPECT_GT(matching, 0);
+  ExpectBlockAgreement(made, texts);
 }
 
 TEST(LineFilter, BuiltInTemplatesFindTheLinesTheDispatcherLooksFor) {

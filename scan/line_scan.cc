@@ -48,6 +48,13 @@ LineShape ShapeOfSlot(TemplateSlot slot) {
 ScannedLine ScanLineAs(std::string_view text, const char* format,
                        LineShape shape) {
   ScannedLine line;
+  ScanLineInto(text, format, shape, &line);
+  return line;
+}
+
+void ScanLineInto(std::string_view text, const char* format, LineShape shape,
+                  ScannedLine* out) {
+  ScannedLine& line = *out;
   switch (shape) {
     case LineShape::kAddress: {
       // The text is kept cut to 19 characters; what tells the address
@@ -100,7 +107,6 @@ ScannedLine ScanLineAs(std::string_view text, const char* format,
     case LineShape::kNone:
       break;
   }
-  return line;
 }
 
 void PrepareLineScan() {
@@ -111,6 +117,13 @@ void PrepareLineScan() {
 }
 
 ScannedLine ScanRecognisedLine(std::string_view text, TemplateSlot slot) {
+  ScannedLine line;
+  ScanRecognisedLineInto(text, slot, &line);
+  return line;
+}
+
+void ScanRecognisedLineInto(std::string_view text, TemplateSlot slot,
+                            ScannedLine* line) {
   const char* format = TemplateText(slot);
   size_t known = LiteralStart[slot];
   if (known != 0 && known <= text.size() &&
@@ -118,9 +131,8 @@ ScannedLine ScanRecognisedLine(std::string_view text, TemplateSlot slot) {
     text.remove_prefix(known);
     format += known;
   }
-  ScannedLine line = ScanLineAs(text, format, ShapeOfSlot(slot));
-  line.slot = slot;
-  return line;
+  ScanLineInto(text, format, ShapeOfSlot(slot), line);
+  line->slot = slot;
 }
 
 TemplateSlot AheadScanSlot(FoundTexts found) {

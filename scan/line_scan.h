@@ -52,6 +52,11 @@ struct ScannedLine {
 // Scans text with format as a line of the given shape.
 ScannedLine ScanLineAs(std::string_view text, const char* format,
                        LineShape shape);
+// The same into *line, which holds a ScannedLine as it is made: the log
+// pass scans into the block's own record, so that no copy of it is read
+// back from the stores just made.
+void ScanLineInto(std::string_view text, const char* format, LineShape shape,
+                  ScannedLine* line);
 
 // Takes the length of each slot's literal start (ScanLiteralStart). The
 // table is read-only from the log pass on; a test that changes a slot calls
@@ -62,6 +67,9 @@ void PrepareLineScan();
 // that begins with the template's literal start is scanned from its end:
 // the result is the same, without comparing those bytes one by one.
 ScannedLine ScanRecognisedLine(std::string_view text, TemplateSlot slot);
+// The same into *line, a ScannedLine as it is made.
+void ScanRecognisedLineInto(std::string_view text, TemplateSlot slot,
+                            ScannedLine* line);
 
 // The template a line holding these searched texts is scanned with when it
 // is scanned ahead: the first of address, plain transfer, batch start,

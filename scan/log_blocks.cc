@@ -4,7 +4,9 @@
 #include <cstring>
 
 #include "platform/cpu.h"
+#include "platform/simd_bytes.h"
 #include "platform/text_search.h"
+#include "scan/block_pieces.h"
 #include "scan/log_time.h"
 
 namespace {
@@ -95,25 +97,35 @@ void AnalyseLogBlock(LogBlock* block) {
   block->hasTimedLine = false;
   block->dateAfterLastTimed = false;
   uint64_t previousStamp = 0;
-  BlockLines lines = StartBlockLines(block);
-  std::string_view line;
-  size_t offset = 0;
+  char* data = block->data.get();
+  uint64_t lineEnds[PlatMarkWords(kLogBlockSize)] = {};
+  uint64_t nuls[PlatMarkWords(kLogBlockSize)] = {};
+  uint64_t starts[PlatMarkWords(kLogBlockSize)] = {};
+  // The searched texts are found from the marks of their starts where the
+  // processor has byte shuffles (SSSE3); without them the line filter's
+  // sampling of each line costs less than marking byte by byte.
+  const PlatStartTables* tables =
+      PlatSimdBest() >= PlatSimdLevel::kSsse3 ? LineFilterStartTables()
+                                              : nullptr;
+  PlatMarkBlock(data, block->size, tables, {lineEnds, nuls, starts});
   uint32_t lineIndex = 0;
-  // An event is written in place, each field once: one built on the stack
-  // and copied would be read back in wide loads from its narrow stores,
-  // which the processor can't forward.
-  auto addEvent = [&](uint8_t flags, FoundTexts found) -> LineEvent& {
-    LineEvent& event = block->events.emplace_back();
-    event.lineIndex = lineIndex;
-    event.offset = static_cast<uint32_t>(offset);
-    event.size = static_cast<uint32_t>(line.size());
-    event.flags = flags;
-    event.found = found;
-    event.ahead = -1;
-    return event;
-  };
-  for (; NextBlockLine(&lines, &line, &offset); ++lineIndex) {
-    if (line.size() < 2) continue;
+  WalkBlockPieces(data, block->size, lineEnds, nuls,
+                  [&](std::string_view line, size_t offset) {
+    uint32_t index = lineIndex++;
+    if (line.size() < 2) return;
+    // An event is written in place, each field once: one built on the stack
+    // and copied would be read back in wide loads from its narrow stores,
+    // which the processor can't forward.
+    auto addEvent = [&](uint8_t flags, FoundTexts found) -> LineEvent& {
+      LineEvent& event = block->events.emplace_back();
+      event.lineIndex = index;
+      event.offset = static_cast<uint32_t>(offset);
+      event.size = static_cast<uint32_t>(line.size());
+      event.flags = flags;
+      event.found = found;
+      event.ahead = -1;
+      return event;
+    };
     if (IsTimedLine(line)) {
       uint64_t stamp = StampValue(line);
       uint8_t flags = 0;
@@ -123,7 +135,11 @@ void AnalyseLogBlock(LogBlock* block) {
         flags = kEventDateMoves;
       }
       std::string_view text = MessageOf(line);
-      FoundTexts found = FindLineTexts(text);
+      FoundTexts found =
+          tables != nullptr
+              ? FindMarkedTexts(text, static_cast<size_t>(text.data() - data),
+                                starts)
+              : FindLineTexts(text);
       if (found != 0) flags |= kEventFound;
       if (flags != 0) {
         LineEvent& event = addEvent(flags, found);
@@ -132,7 +148,7 @@ void AnalyseLogBlock(LogBlock* block) {
             found != 0 ? AheadScanSlot(found) : kTemplateSlotCount;
         if (slot != kTemplateSlotCount) {
           event.ahead = static_cast<int32_t>(block->scans.size());
-          block->scans.push_back(ScanRecognisedLine(text, slot));
+          ScanRecognisedLineInto(text, slot, &block->scans.emplace_back());
         }
       }
       block->hasTimedLine = true;
@@ -144,6 +160,6 @@ void AnalyseLogBlock(LogBlock* block) {
       addEvent(kEventDate, 0);
       block->dateAfterLastTimed = true;
     }
-  }
+  });
   block->lineCount = lineIndex;
 }

@@ -9,9 +9,57 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "platform/simd_bytes.h"
+#include "scan/block_pieces.h"
 #include "tests/test_util.h"
 
 namespace {
+
+constexpr PlatSimdLevel kLevels[] = {
+    PlatSimdLevel::kPortable, PlatSimdLevel::kSse2, PlatSimdLevel::kSsse3,
+    PlatSimdLevel::kAvx2};
+
+// A piece of a block and where it starts.
+using Piece = std::pair<std::string, size_t>;
+
+// The pieces of bytes as a block, one piece at a time (NextBlockLine).
+std::vector<Piece> PiecesOneByOne(std::string bytes) {
+  LogBlock block;
+  block.size = bytes.size();
+  std::memcpy(block.data.get(), bytes.data(), bytes.size());
+  BlockLines lines = StartBlockLines(&block);
+  std::string_view line;
+  size_t offset = 0;
+  std::vector<Piece> pieces;
+  while (NextBlockLine(&lines, &line, &offset)) {
+    pieces.emplace_back(std::string(line), offset);
+  }
+  return pieces;
+}
+
+// The same from the block-wide marks of a level.
+std::vector<Piece> PiecesFromMarks(std::string bytes, PlatSimdLevel level) {
+  std::vector<uint64_t> lineEnds(PlatMarkWords(bytes.size()));
+  std::vector<uint64_t> nuls(PlatMarkWords(bytes.size()));
+  PlatMarkBlockAt(level, bytes.data(), bytes.size(), nullptr,
+                  {lineEnds.data(), nuls.data(), nullptr});
+  std::vector<Piece> pieces;
+  WalkBlockPieces(bytes.data(), bytes.size(), lineEnds.data(), nuls.data(),
+                  [&](std::string_view line, size_t offset) {
+                    pieces.emplace_back(std::string(line), offset);
+                  });
+  return pieces;
+}
+
+// Every level the processor has gives the pieces of NextBlockLine.
+void ExpectSamePiecesAtEveryLevel(const std::string& bytes) {
+  std::vector<Piece> expected = PiecesOneByOne(bytes);
+  for (PlatSimdLevel level : kLevels) {
+    if (!PlatSimdSupported(level)) continue;
+    SCOPED_TRACE(static_cast<int>(level));
+    EXPECT_TRUE(PiecesFromMarks(bytes, level) == expected);
+  }
+}
 
 // Every piece of the file, cut at its first NUL, as the line reader gives.
 std::vector<std::string> PiecesByLineReader(const char* path) {
@@ -39,10 +87,11 @@ std::vector<std::string> PiecesByBlocks(const char* path, uint64_t* counted) {
     std::memcpy(copy.data.get(), block.data.get(), block.size);
     AnalyseLogBlock(&copy);
     *counted += copy.lineCount;
-    BlockLines lines = StartBlockLines(&block);
-    std::string_view line;
-    size_t offset = 0;
-    while (NextBlockLine(&lines, &line, &offset)) pieces.emplace_back(line);
+    std::string bytes(block.data.get(), block.size);
+    ExpectSamePiecesAtEveryLevel(bytes);
+    for (const Piece& piece : PiecesOneByOne(bytes)) {
+      pieces.push_back(piece.first);
+    }
   }
   PlatClose(reader.file);
   return pieces;
@@ -97,6 +146,32 @@ TEST(LogBlocks, GiveThePiecesOfTheLineReader) {
     EXPECT_EQ(pieces.size(), expected.size());
     EXPECT_TRUE(pieces == expected);
     EXPECT_EQ(counted, expected.size());
+  }
+}
+
+// The block-wide walk gives the pieces of the one-by-one cut on blocks of
+// line ends, CRs and NULs in every arrangement, and long runs without a
+// line end on and around the piece's length.
+TEST(LogBlocks, MarksGiveThePiecesOfTheOneByOneCut) {
+  uint64_t seed = 12345;
+  auto next = [&seed] {
+    seed = seed * 6364136223846793005u + 1442695040888963407u;
+    return seed >> 33;
+  };
+  const char kBytes[] = {'a', '\r', '\n', '\0', ' '};
+  for (int round = 0; round < 200; ++round) {
+    SCOPED_TRACE(round);
+    std::string bytes;
+    size_t size = next() % (round < 100 ? 300 : kLogBlockSize);
+    while (bytes.size() < size) {
+      if (next() % 50 == 0) {  // a run near a piece's length
+        bytes += std::string(kLinePieceMax - 2 + next() % 5, 'x');
+      } else {
+        bytes += kBytes[next() % sizeof kBytes];
+      }
+    }
+    bytes.resize(size);
+    ExpectSamePiecesAtEveryLevel(bytes);
   }
 }
 

@@ -1,15 +1,18 @@
 #!/usr/bin/env bash
 # The benchmark of the log pass: generates logs of 100 MB and 1 GB (English
 # built-in templates, then German ones from a generated .lng), times korvath
-# side by side with cat, wc -l and grep -c, and counts instructions per log
-# byte with callgrind on a 10 MB log.
+# side by side with cat, wc -l and grep -c, then grep and korvath again
+# pinned with taskset to one and to two processors, wall and CPU time, and
+# counts instructions per log byte with callgrind on a 10 MB log.
 #   tools/bench.sh [BUILD_DIR]      (make bench)
-# Environment: ROUNDS (default 5), SIZES (default "100M 1G"), LANGS
-# (default "en de"), SEED (default 1), CALLGRIND_SIZE (default 10M, "" skips).
+# Environment: ROUNDS (default 5), PINNED_ROUNDS (default 3, 0 skips the
+# pinned rows), SIZES (default "100M 1G"), LANGS (default "en de"), SEED
+# (default 1), CALLGRIND_SIZE (default 10M, "" skips).
 set -euo pipefail
 
 BUILD=${1:-build}
 ROUNDS=${ROUNDS:-5}
+PINNED_ROUNDS=${PINNED_ROUNDS:-3}
 SIZES=${SIZES-"100M 1G"}
 LANGS=${LANGS:-"en de"}
 SEED=${SEED:-1}
@@ -24,6 +27,9 @@ done
 # /usr/bin/time gives the peak RSS, valgrind the instruction count.
 need_packages=()
 [[ -x /usr/bin/time ]] || need_packages+=(time)
+if (( PINNED_ROUNDS > 0 )) && ! command -v taskset > /dev/null; then
+  need_packages+=(util-linux)
+fi
 if [[ -n $CALLGRIND_SIZE ]] && ! command -v valgrind > /dev/null; then
   need_packages+=(valgrind)
 fi
@@ -43,15 +49,22 @@ cd "$work"
 
 median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
-# Seconds of wall time of one run of the command. Its output goes to a file:
-# GNU grep stops at the first match when its output is /dev/null.
-seconds_of() {
-  local start end
-  start=$EPOCHREALTIME
-  "$@" > out.txt
-  end=$EPOCHREALTIME
-  awk -v a="$start" -v b="$end" 'BEGIN { printf "%.4f\n", b - a }'
+# Wall and CPU seconds (user and system, children included) of one run of
+# the command, "wall cpu". Its output goes to a file: GNU grep stops at the
+# first match when its output is /dev/null.
+times_of() {
+  local TIMEFORMAT='%3R %3U %3S' timing
+  timing=$( { time "$@" > out.txt 2> err.txt; } 2>&1 ) || true
+  awk '{ printf "%.3f %.3f\n", $1, $2 + $3 }' <<< "$timing"
 }
+seconds_of() { times_of "$@" | cut -d ' ' -f 1; }
+
+# The processors this process may run on, as taskset lists: the pinned rows
+# take the first one and the first two of them.
+mapfile -t allowed < <(taskset -pc $$ | sed 's/.*: //' | tr ',' '\n' |
+  awk -F- '{ for (c = $1; c <= ($2 == "" ? $1 : $2); ++c) print c }')
+pin_one=${allowed[0]}
+pin_two=${allowed[0]},${allowed[1]:-${allowed[0]}}
 
 run_cat() { cat "$1" > /dev/null; }
 run_wc() { wc -l "$1"; }
@@ -102,11 +115,62 @@ for lang in $LANGS; do
         'BEGIN { printf "  %-44s %9.3f %9.0f %14.2f\n", label, t, b / 1e6 / t, k / t }'
     done
     awk -v kb="$rss_kb" 'BEGIN { printf "  korvath peak RSS: %.1f MB\n", kb / 1024 }'
-    awk -v k="${med[korvath]}" -v g="${med[grep]}" -v kb="$rss_kb" 'BEGIN {
-      printf "  targets: time <= grep -c: %s; peak RSS <= 8 MB: %s\n",
-        (k <= g) ? "met" : "NOT met", (kb <= 8192) ? "met" : "NOT met" }'
+    # The targets: korvath at most 0.7 x grep on all processors (1.0 x on
+    # logs under 1 GB, where the fixed costs weigh more), 1.6 x on one,
+    # 1.0 x on two, CPU time at most 2 x grep's, peak RSS at most 8 MB.
+    met() { awk -v a="$1" -v b="$2" -v r="$3" 'BEGIN { print (a <= r * b) ? "met" : "NOT met" }'; }
+    all_ratio=$([[ $size == *G ]] && echo 0.7 || echo 1.0)
+    targets="all processors <= ${all_ratio} x grep: $(met "${med[korvath]}" "${med[grep]}" "$all_ratio")"
+    targets+="; peak RSS <= 8 MB: $(met "$rss_kb" 8192 1)"
+    if (( PINNED_ROUNDS > 0 )); then
+      # grep and korvath pinned to one and to two processors: median wall
+      # and CPU seconds of PINNED_ROUNDS rounds each.
+      declare -A pinned=()
+      for cpus in "$pin_one" "$pin_two"; do
+        for ((round = 0; round < PINNED_ROUNDS; round++)); do
+          pinned[grep,$cpus]+="$(times_of taskset -c "$cpus" grep -c "$pattern" log);"
+          pinned[korvath,$cpus]+="$(times_of taskset -c "$cpus" "$KORVATH" log /o:files.txt \
+            /s:summary.txt /i:info.txt ${lng:+"/l:$lng"});"
+        done
+      done
+      column_median() { tr ';' '\n' <<< "$1" | grep . | cut -d ' ' -f "$2" | median; }
+      echo "  wall (CPU) seconds, median of $PINNED_ROUNDS rounds pinned, $ROUNDS unpinned:"
+      printf '  %-26s %16s %16s %16s\n' "" "1 processor" "2 processors" "all ($(nproc))"
+      all_k_cpu=""; all_g_cpu=""
+      declare -A wall=() cpu=()
+      for cpus in "$pin_one" "$pin_two"; do
+        for name in grep korvath; do
+          wall[$name,$cpus]=$(column_median "${pinned[$name,$cpus]}" 1)
+          cpu[$name,$cpus]=$(column_median "${pinned[$name,$cpus]}" 2)
+        done
+      done
+      # The unpinned CPU times, one more round each.
+      all_g_cpu=$(times_of run_grep log "$pattern" | cut -d ' ' -f 2)
+      all_k_cpu=$(times_of run_korvath log "" "$lng" | cut -d ' ' -f 2)
+      for name in grep korvath; do
+        label=$([[ $name == grep ]] && echo "grep -c '$pattern'" || echo "korvath /o: /s: /i:${lng:+ /l:}")
+        all_cpu=$([[ $name == grep ]] && echo "$all_g_cpu" || echo "$all_k_cpu")
+        awk -v label="$label" -v w1="${wall[$name,$pin_one]}" -v c1="${cpu[$name,$pin_one]}" \
+          -v w2="${wall[$name,$pin_two]}" -v c2="${cpu[$name,$pin_two]}" \
+          -v wa="${med[$name]}" -v ca="$all_cpu" 'BEGIN {
+            printf "  %-26s %7.3f (%6.3f) %7.3f (%6.3f) %7.3f (%6.3f)\n", label, w1, c1, w2, c2, wa, ca }'
+      done
+      awk -v k1="${wall[korvath,$pin_one]}" -v g1="${wall[grep,$pin_one]}" \
+        -v k2="${wall[korvath,$pin_two]}" -v g2="${wall[grep,$pin_two]}" \
+        -v ka="${med[korvath]}" -v ga="${med[grep]}" \
+        -v kc1="${cpu[korvath,$pin_one]}" -v gc1="${cpu[grep,$pin_one]}" \
+        -v kc2="${cpu[korvath,$pin_two]}" -v gc2="${cpu[grep,$pin_two]}" \
+        -v kca="$all_k_cpu" -v gca="$all_g_cpu" 'BEGIN {
+          printf "  %-26s %7.2fx (%5.2fx) %7.2fx (%5.2fx) %7.2fx (%5.2fx)\n", "korvath / grep",
+            k1 / g1, kc1 / gc1, k2 / g2, kc2 / gc2, ka / ga, kca / gca }'
+      targets+="; 1 processor <= 1.6 x: $(met "${wall[korvath,$pin_one]}" "${wall[grep,$pin_one]}" 1.6)"
+      targets+="; 2 processors <= 1.0 x: $(met "${wall[korvath,$pin_two]}" "${wall[grep,$pin_two]}" 1.0)"
+      targets+="; CPU <= 2 x grep's: $(met "$all_k_cpu" "$all_g_cpu" 2)"
+      unset pinned wall cpu
+    fi
+    echo "  targets: $targets"
     unset times med
-    rm -f log files.txt summary.txt info.txt out.txt
+    rm -f log files.txt summary.txt info.txt out.txt err.txt
   done
 
   if [[ -n $CALLGRIND_SIZE ]]; then

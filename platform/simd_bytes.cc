@@ -1,0 +1,259 @@
+// The vector searches of simd_bytes.h. The bodies for AVX2, SSSE3 and SSE2
+// are compiled for their instruction set alone (a target attribute), so the
+// program runs on any processor of its architecture and takes the best at
+// start-up. The SSE bodies mark 64 bytes a call, the AVX2 one the whole
+// block with its tables in registers; the last bytes, up to kReach, go
+// through the portable loop, so no load reads past the data.
+#include "platform/simd_bytes.h"
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define KORVATH_SIMD_X86 1
+#endif
+
+namespace {
+
+// Bytes beyond a word that a vector body reads: the later bytes of a start.
+constexpr size_t kReach = 64 + kPlatStartBytesMax - 1;
+
+// Whether a text of the tables may begin at data[at].
+bool MayStartAt(const char* data, size_t size, const PlatStartTables& tables,
+                size_t at) {
+  unsigned groups = 0xFF;
+  for (size_t k = 0; k < tables.bytes; ++k) {
+    if (at + k >= size) return false;
+    auto byte = static_cast<unsigned char>(data[at + k]);
+    groups &= tables.low[k][byte & 15] & tables.high[k][byte >> 4];
+  }
+  return groups != 0;
+}
+
+// The marks from word `word` on, one byte at a time: the portable level,
+// and the tail of the vector ones.
+void MarkPortable(const char* data, size_t size, size_t word,
+                  const PlatStartTables* tables, PlatBlockMarks marks) {
+  for (size_t at = word * 64; at < size; at += 64, ++word) {
+    size_t end = size - at < 64 ? size - at : 64;
+    uint64_t ends = 0;
+    uint64_t zeros = 0;
+    uint64_t starts = 0;
+    for (size_t i = 0; i < end; ++i) {
+      ends |= static_cast<uint64_t>(data[at + i] == '\n') << i;
+      zeros |= static_cast<uint64_t>(data[at + i] == '\0') << i;
+      if (tables != nullptr) {
+        starts |= static_cast<uint64_t>(MayStartAt(data, size, *tables, at + i))
+                  << i;
+      }
+    }
+    marks.lineEnds[word] = ends;
+    marks.nuls[word] = zeros;
+    if (tables != nullptr) marks.starts[word] = starts;
+  }
+}
+
+// The vector bodies: each marks the 64 bytes at `at` into word `word`.
+using MarkWord = void (*)(const char* at, size_t word,
+                          const PlatStartTables* tables, PlatBlockMarks marks);
+
+// Marks the words a body can mark, then the rest one byte at a time.
+void MarkWith(MarkWord markWord, const char* data, size_t size,
+              const PlatStartTables* tables, PlatBlockMarks marks) {
+  size_t word = 0;
+  for (; word * 64 + kReach <= size; ++word) {
+    markWord(data + word * 64, word, tables, marks);
+  }
+  MarkPortable(data, size, word, tables, marks);
+}
+
+#ifdef KORVATH_SIMD_X86
+
+// The bits of 16 bytes as a part of a word.
+inline uint64_t Bits16(int mask, size_t part) {
+  return static_cast<uint64_t>(static_cast<uint16_t>(mask)) << (16 * part);
+}
+
+__attribute__((target("sse2"))) inline __m128i Load16(const char* from) {
+  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+}
+
+// The line ends and NULs of 16 bytes into part `part` of their words.
+__attribute__((target("sse2"))) inline void MarkPart16(__m128i v, size_t part,
+                                                       uint64_t* ends,
+                                                       uint64_t* zeros) {
+  *ends |= Bits16(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('\n'))),
+                  part);
+  *zeros |= Bits16(
+      _mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_setzero_si128())), part);
+}
+
+// SSE2 has no byte shuffle: the starts are marked one byte at a time.
+__attribute__((target("sse2"))) void MarkWordSse2(
+    const char* at, size_t word, const PlatStartTables* tables,
+    PlatBlockMarks marks) {
+  uint64_t ends = 0;
+  uint64_t zeros = 0;
+  for (size_t part = 0; part < 4; ++part) {
+    MarkPart16(Load16(at + 16 * part), part, &ends, &zeros);
+  }
+  marks.lineEnds[word] = ends;
+  marks.nuls[word] = zeros;
+  if (tables == nullptr) return;
+  uint64_t starts = 0;
+  for (size_t i = 0; i < 64; ++i) {
+    starts |= static_cast<uint64_t>(MayStartAt(at, kReach, *tables, i)) << i;
+  }
+  marks.starts[word] = starts;
+}
+
+// The groups of 16 bytes whose nibbles are in the tables of one byte.
+__attribute__((target("ssse3"))) inline __m128i GroupsSsse3(
+    __m128i v, const uint8_t* low, const uint8_t* high) {
+  const __m128i nibble = _mm_set1_epi8(0x0F);
+  __m128i lows = _mm_shuffle_epi8(Load16(reinterpret_cast<const char*>(low)),
+                                  _mm_and_si128(v, nibble));
+  __m128i highs = _mm_shuffle_epi8(
+      Load16(reinterpret_cast<const char*>(high)),
+      _mm_and_si128(_mm_srli_epi16(v, 4), nibble));
+  return _mm_and_si128(lows, highs);
+}
+
+__attribute__((target("ssse3"))) void MarkWordSsse3(
+    const char* at, size_t word, const PlatStartTables* tables,
+    PlatBlockMarks marks) {
+  uint64_t ends = 0;
+  uint64_t zeros = 0;
+  uint64_t starts = 0;
+  for (size_t part = 0; part < 4; ++part) {
+    const char* from = at + 16 * part;
+    __m128i v = Load16(from);
+    MarkPart16(v, part, &ends, &zeros);
+    if (tables == nullptr) continue;
+    __m128i groups = GroupsSsse3(v, tables->low[0], tables->high[0]);
+    for (size_t k = 1; k < tables->bytes; ++k) {
+      groups = _mm_and_si128(
+          groups, GroupsSsse3(Load16(from + k), tables->low[k], tables->high[k]));
+    }
+    starts |= Bits16(~_mm_movemask_epi8(_mm_cmpeq_epi8(groups, _mm_setzero_si128())),
+                     part);
+  }
+  marks.lineEnds[word] = ends;
+  marks.nuls[word] = zeros;
+  if (tables != nullptr) marks.starts[word] = starts;
+}
+
+// The bits of 64 bytes, as two halves of 32.
+__attribute__((target("avx2"))) inline uint64_t Bits64(__m256i low,
+                                                       __m256i high) {
+  return static_cast<uint64_t>(static_cast<uint32_t>(_mm256_movemask_epi8(low))) |
+         static_cast<uint64_t>(static_cast<uint32_t>(_mm256_movemask_epi8(high)))
+             << 32;
+}
+
+__attribute__((target("avx2"))) inline __m256i Load32(const char* from) {
+  return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from));
+}
+
+// The groups of 32 bytes whose nibbles are in the tables of one byte, each
+// table in both lanes (the shuffle looks up per lane of 16).
+__attribute__((target("avx2"))) inline __m256i GroupsAvx2(__m256i v,
+                                                          __m256i low,
+                                                          __m256i high) {
+  const __m256i nibble = _mm256_set1_epi8(0x0F);
+  return _mm256_and_si256(
+      _mm256_shuffle_epi8(low, _mm256_and_si256(v, nibble)),
+      _mm256_shuffle_epi8(high,
+                          _mm256_and_si256(_mm256_srli_epi16(v, 4), nibble)));
+}
+
+// The whole block in one function, so that the tables stay in registers:
+// the bytes past tables->bytes get tables of every group, which change
+// nothing.
+__attribute__((target("avx2"))) size_t MarkAvx2(const char* data, size_t size,
+                                                const PlatStartTables* tables,
+                                                PlatBlockMarks marks) {
+  const __m256i lf = _mm256_set1_epi8('\n');
+  const __m256i zero = _mm256_setzero_si256();
+  __m256i low[kPlatStartBytesMax];
+  __m256i high[kPlatStartBytesMax];
+  for (size_t k = 0; k < kPlatStartBytesMax; ++k) {
+    bool used = tables != nullptr && k < tables->bytes;
+    low[k] = used ? _mm256_broadcastsi128_si256(_mm_loadu_si128(
+                        reinterpret_cast<const __m128i*>(tables->low[k])))
+                  : _mm256_set1_epi8(-1);
+    high[k] = used ? _mm256_broadcastsi128_si256(_mm_loadu_si128(
+                         reinterpret_cast<const __m128i*>(tables->high[k])))
+                   : _mm256_set1_epi8(-1);
+  }
+  size_t word = 0;
+  for (; word * 64 + kReach <= size; ++word) {
+    const char* at = data + word * 64;
+    __m256i v0 = Load32(at);
+    __m256i v1 = Load32(at + 32);
+    marks.lineEnds[word] =
+        Bits64(_mm256_cmpeq_epi8(v0, lf), _mm256_cmpeq_epi8(v1, lf));
+    marks.nuls[word] =
+        Bits64(_mm256_cmpeq_epi8(v0, zero), _mm256_cmpeq_epi8(v1, zero));
+    if (tables == nullptr) continue;
+    __m256i groups0 = GroupsAvx2(v0, low[0], high[0]);
+    __m256i groups1 = GroupsAvx2(v1, low[0], high[0]);
+    for (size_t k = 1; k < kPlatStartBytesMax; ++k) {
+      groups0 = _mm256_and_si256(groups0,
+                                 GroupsAvx2(Load32(at + k), low[k], high[k]));
+      groups1 = _mm256_and_si256(
+          groups1, GroupsAvx2(Load32(at + 32 + k), low[k], high[k]));
+    }
+    marks.starts[word] = ~Bits64(_mm256_cmpeq_epi8(groups0, zero),
+                                 _mm256_cmpeq_epi8(groups1, zero));
+  }
+  return word;
+}
+
+PlatSimdLevel DetectLevel() {
+  __builtin_cpu_init();
+  if (__builtin_cpu_supports("avx2")) return PlatSimdLevel::kAvx2;
+  if (__builtin_cpu_supports("ssse3")) return PlatSimdLevel::kSsse3;
+  if (__builtin_cpu_supports("sse2")) return PlatSimdLevel::kSse2;
+  return PlatSimdLevel::kPortable;
+}
+
+#else
+
+PlatSimdLevel DetectLevel() { return PlatSimdLevel::kPortable; }
+
+#endif
+
+const PlatSimdLevel BestLevel = DetectLevel();
+
+}  // namespace
+
+PlatSimdLevel PlatSimdBest() { return BestLevel; }
+
+bool PlatSimdSupported(PlatSimdLevel level) {
+  return static_cast<int>(level) <= static_cast<int>(BestLevel);
+}
+
+void PlatMarkBlock(const char* data, size_t size,
+                   const PlatStartTables* tables, PlatBlockMarks marks) {
+  PlatMarkBlockAt(BestLevel, data, size, tables, marks);
+}
+
+void PlatMarkBlockAt(PlatSimdLevel level, const char* data, size_t size,
+                     const PlatStartTables* tables, PlatBlockMarks marks) {
+  switch (level) {
+#ifdef KORVATH_SIMD_X86
+    case PlatSimdLevel::kAvx2:
+      MarkPortable(data, size, MarkAvx2(data, size, tables, marks), tables,
+                   marks);
+      return;
+    case PlatSimdLevel::kSsse3:
+      MarkWith(MarkWordSsse3, data, size, tables, marks);
+      return;
+    case PlatSimdLevel::kSse2:
+      MarkWith(MarkWordSse2, data, size, tables, marks);
+      return;
+#endif
+    default:
+      MarkPortable(data, size, 0, tables, marks);
+      return;
+  }
+}
