@@ -65,6 +65,12 @@ void ReadCommandLine(int argc, char** argv, RunSettings* settings) {
   }
 }
 
+bool ReportsAsked(const RunSettings& settings) {
+  return !settings.filesListPath.empty() || !settings.summaryPath.empty() ||
+         !settings.infoPath.empty() || !settings.addressListPath.empty() ||
+         !settings.jsonPath.empty() || !settings.csvPath.empty();
+}
+
 bool OpenStreams(RunSettings* settings) {
   settings->logStream = PlatOpenShared(settings->inputPath.c_str());
   if (settings->logStream == nullptr) {
@@ -75,13 +81,16 @@ bool OpenStreams(RunSettings* settings) {
   // one fails, those before it stay empty, as a rerun would make them anew.
   return CreateReport(settings->filesListPath, &settings->filesListStream) &&
          CreateReport(settings->summaryPath, &settings->summaryStream) &&
-         CreateReport(settings->infoPath, &settings->infoStream);
+         CreateReport(settings->infoPath, &settings->infoStream) &&
+         CreateReport(settings->jsonPath, &settings->jsonStream) &&
+         CreateReport(settings->csvPath, &settings->csvStream);
 }
 
 void CloseStreams(RunSettings* settings) {
   for (PlatFile** stream :
        {&settings->logStream, &settings->filesListStream,
-        &settings->summaryStream, &settings->infoStream}) {
+        &settings->summaryStream, &settings->infoStream,
+        &settings->jsonStream, &settings->csvStream}) {
     PlatClose(*stream);
     *stream = nullptr;
   }

@@ -9,6 +9,9 @@
 // others are options, a filter or the first day.
 void ReadCommandLine(int argc, char** argv, RunSettings* settings);
 
+// Whether any report was asked for: /o:, /s:, /i:, /p:, --json or --csv.
+bool ReportsAsked(const RunSettings& settings);
+
 // Opens the log shared and creates the report files that were asked for.
 // True when all are open; false after "Can't open %s\n" was printed.
 bool OpenStreams(RunSettings* settings);

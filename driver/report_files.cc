@@ -37,11 +37,13 @@ void CloseHeldFilesList(RunSettings* settings) {
 
 bool ReportPathsDistinct(const RunSettings& settings) {
   const std::string* const kReports[] = {
-      &settings.filesListPath, &settings.summaryPath, &settings.infoPath};
+      &settings.filesListPath, &settings.summaryPath, &settings.infoPath,
+      &settings.jsonPath,      &settings.csvPath};
   const std::string* const kOthers[] = {
-      &settings.inputPath,     &settings.languagePath,
+      &settings.inputPath,       &settings.languagePath,
       &settings.addressListPath, &settings.filesListPath,
-      &settings.summaryPath};
+      &settings.summaryPath,     &settings.infoPath,
+      &settings.jsonPath};
   for (const std::string* report : kReports) {
     if (report->empty()) continue;
     for (const std::string* other : kOthers) {
@@ -77,4 +79,6 @@ void CloseReports(RunSettings* settings) {
   CloseReport(&settings->filesListStream, settings->filesListPath);
   CloseReport(&settings->summaryStream, settings->summaryPath);
   CloseReport(&settings->infoStream, settings->infoPath);
+  CloseReport(&settings->jsonStream, settings->jsonPath);
+  CloseReport(&settings->csvStream, settings->csvPath);
 }

@@ -17,7 +17,7 @@ bool ReportPathsDistinct(const RunSettings& settings);
 // temporary file can be made.
 bool HoldUnrewindableFilesList(RunSettings* settings);
 
-// Closes the three reports, after copying a held files list to its stream;
+// Closes the reports, after copying a held files list to its stream;
 // "Can't write %s\n" for each that was not written whole.
 void CloseReports(RunSettings* settings);
 

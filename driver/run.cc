@@ -2,17 +2,24 @@
 #include "driver/run.h"
 
 #include <new>
+#include <string>
+#include <vector>
 
 #include "driver/command_line.h"
+#include "driver/long_options.h"
 #include "driver/report_files.h"
 #include "platform/platform.h"
 #include "platform/run_failures.h"
 #include "platform/temp_files.h"
+#include "reports/json_report.h"
 #include "reports/personal_files.h"
+#include "reports/run_model.h"
 #include "reports/summary.h"
+#include "reports/utf8_text.h"
 #include "scan/dispatcher.h"
 #include "scan/log_pass.h"
 #include "stats/addr_stats.h"
+#include "stats/pass_counts.h"
 #include "stats/personal_list.h"
 #include "stats/run_totals.h"
 #include "templates/language_file.h"
@@ -25,8 +32,9 @@ void PrintBanner() {
   PlatConsolePrintf("%s\n", ProgramNotice);
 }
 
-void PrintUsage() {
-  PlatConsoleWrite(
+namespace {
+
+constexpr char kUsage[] =
       "\nUsage:\n"
       "KORVATH <infile> {/o:<outfile>|/s:<statfile>|/i:<infofile>|/p:<addrlist>}\n"
       "                  [/l:lngfile] [dd/mm/yy] [/NATFR]\n"
@@ -40,18 +48,45 @@ void PrintUsage() {
       "         [dd/mm/yy]    - the first day of the log file in dd/mm/yy\n"
       "                         format (see korvath.doc for more info)\n"
       "         [/NATFR]      - logged file types (optional)\n"
-      "                         (see korvath.doc for more info)\n");
+      "                         (see korvath.doc for more info)\n";
+
+constexpr char kExtensions[] =
+    "\nExtensions, in any position (a log named --x is given as ./--x):\n"
+    "         --json=FILE   - the run's numbers, exact, as JSON\n"
+    "         --csv=FILE    - the files list as CSV\n"
+    "         --codepage=N  - code page of the log's names for JSON and CSV\n"
+    "                         (437 by default, 850, 866 ...)\n"
+    "         --quiet       - no banner, progress or counter; messages on\n"
+    "                         standard error\n"
+    "         --help        - this text\n"
+    "         --version     - the version line\n";
+
+}  // namespace
+
+void PrintUsage() { PlatConsoleMessage(kUsage); }
+
+void PrintHelp() {
+  PlatConsoleWrite(kUsage);
+  PlatConsoleWrite(kExtensions);
+}
+
+void PrintVersion() {
+  PlatConsoleWrite(std::string("korvath ") + ProgramVersion + "\n");
 }
 
 void ResetRunState() {
   ResetRunSettings();
   ResetTemplateTable();
   ResetRunTotals();
+  ResetPassCounts();
   ResetDispatcher();
   ReleaseAddrStats();
   ReleasePersonalList();
   PlatResetFailures();
   PlatResetTempNames();
+  ResetHints();
+  ResetCodePage();
+  PlatConsoleSetQuiet(false);
 }
 
 namespace {
@@ -61,16 +96,46 @@ namespace {
 int RunSteps(int argc, char** argv) {
   ResetRunState();
   PlatCatchSignals();
+  // The "--" options are taken out first; the others are read as before.
+  std::vector<char*> args;
+  std::string problem;
+  LongOptionsOutcome outcome =
+      TakeLongOptions(argc, argv, &Settings, &args, &problem);
+  if (outcome == LongOptionsOutcome::kHelp) {
+    PrintHelp();
+    return kExitOk;
+  }
+  if (outcome == LongOptionsOutcome::kVersion) {
+    PrintVersion();
+    return kExitOk;
+  }
+  PlatConsoleSetQuiet(Settings.quiet);
   PrintBanner();
+  // A "--" option whose value can't be used ends the run before anything
+  // is read or written, rather than being ignored as the old options are:
+  // no old command line holds one.
+  if (outcome == LongOptionsOutcome::kBad) {
+    PlatConsoleMessage(problem);
+    return kExitBadOption;
+  }
+  // The bare usage counts every argument, as it always has.
   if (argc - 1 < 2) {
     PrintUsage();
     return kExitNothingToDo;
   }
-  ReadCommandLine(argc, argv, &Settings);
-  if (Settings.inputPath.empty() ||
-      (Settings.filesListPath.empty() && Settings.summaryPath.empty() &&
-       Settings.infoPath.empty() && Settings.addressListPath.empty())) {
+  int count = static_cast<int>(args.size());
+  ReadCommandLine(count, args.data(), &Settings);
+  HintCommandLine(count, args.data(), Settings);
+  if (Settings.inputPath.empty() || !ReportsAsked(Settings)) {
     return kExitNothingToDo;
+  }
+  // A code page the system can't convert ends the run before any file is
+  // opened: reports with undecodable names would pass for complete ones.
+  if ((!Settings.jsonPath.empty() || !Settings.csvPath.empty()) &&
+      !PrepareCodePage(Settings.codePage)) {
+    PlatConsoleMessage("Can't convert from code page " +
+                       std::to_string(Settings.codePage) + "\n");
+    return kExitBadOption;
   }
   if (!ReportPathsDistinct(Settings)) return kExitFailed;
   bool logReadWhole = true;
@@ -82,7 +147,13 @@ int RunSteps(int argc, char** argv) {
       logReadWhole = false;
       PlatReportFailureOnOwnLine("Can't read ", Settings.inputPath);
     }
+    HintAfterPass();
     if (StatisticsWanted()) WriteSummaryReports();
+    if (Settings.jsonStream != nullptr) {
+      RunModel model;
+      BuildRunModel(&model);
+      WriteJsonReport(model, Settings.jsonStream);
+    }
     CloseReports(&Settings);
     PlatConsoleWrite("\nAll done!\n");
   }

@@ -97,7 +97,8 @@ int FuzzRun(const uint8_t* data, size_t size) {
   WriteFile("addrlist.txt", kAddressList);
   RunResult result =
       RunInProcess({"fuzz.log", "/o:files.txt", "/s:summary.txt",
-                    "/i:info.txt", "/p:addrlist.txt"});
+                    "/i:info.txt", "/p:addrlist.txt", "--json=report.json",
+                    "--csv=report.csv"});
   FuzzCheck(result.status == kExitOk, "the run did not go through");
   FuzzCheck(result.console.find("\nAll done!\n") != std::string::npos,
             "no \"All done!\"");
@@ -109,6 +110,12 @@ int FuzzRun(const uint8_t* data, size_t size) {
   for (const std::string& name : ListDir(".")) {
     FuzzCheck(name.compare(0, 3, "_ta") != 0, "a temporary file was left");
   }
+  // The reports for scripts are complete documents whatever the log holds.
+  std::string json = ReadFile("report.json");
+  FuzzCheck(json.size() > 2 && json.compare(json.size() - 3, 3, "}\r\n") == 0,
+            "the JSON report is not closed");
+  FuzzCheck(ReadFile("report.csv").compare(0, 8, "date,tim") == 0,
+            "the CSV has no header");
   // Only the first entry of an address ever gets a file.
   FuzzCheck(!FileExists("second.txt"), "a later entry of an address got a file");
   CheckOneRecordPerAddress(data, size);

@@ -16,6 +16,14 @@ constexpr size_t kConsoleBufferSize = 128 * 1024;
 char ConsoleData[kConsoleBufferSize];
 std::string* ConsoleCapture = nullptr;
 char LastConsoleByte = '\n';  // of the bytes written out
+std::string* ErrorCapture = nullptr;
+bool ConsoleQuiet = false;
+
+// The room the console buffer offers: none while captured or quiet, so that
+// every text takes the slow path then.
+size_t ConsoleRoom() {
+  return ConsoleCapture == nullptr && !ConsoleQuiet ? kConsoleBufferSize : 0;
+}
 
 }  // namespace
 
@@ -36,6 +44,7 @@ void PlatConsoleReleaseHeldBack() {
 }
 
 void PlatConsoleWriteSlow(std::string_view text) {
+  if (ConsoleQuiet) return;
   if (ConsoleCapture != nullptr) {
     ConsoleCapture->append(text);
     return;
@@ -64,7 +73,9 @@ void PlatConsolePrintf(const char* format, ...) {
 }
 
 bool PlatConsoleReserveSlow(size_t size, char** room) {
-  if (ConsoleCapture != nullptr || size > kConsoleBufferSize) return false;
+  if (ConsoleCapture != nullptr || ConsoleQuiet || size > kConsoleBufferSize) {
+    return false;
+  }
   PlatConsoleFlush();
   *room = ConsoleData;
   return true;
@@ -76,7 +87,7 @@ void PlatConsoleFlush() {
     OsConsoleWrite(ConsoleData, PlatConsole.used);
   }
   PlatConsole.used = 0;
-  PlatConsole.room = ConsoleCapture == nullptr ? kConsoleBufferSize : 0;
+  PlatConsole.room = ConsoleRoom();
 }
 
 bool PlatConsoleIsTerminal() {
@@ -97,5 +108,30 @@ bool PlatConsoleAtLineStart() {
 void PlatConsoleCapture(std::string* capture) {
   PlatConsoleFlush();
   ConsoleCapture = capture;
-  PlatConsole.room = capture == nullptr ? kConsoleBufferSize : 0;
+  PlatConsole.room = ConsoleRoom();
 }
+
+void PlatConsoleSetQuiet(bool quiet) {
+  PlatConsoleFlush();
+  ConsoleQuiet = quiet;
+  PlatConsole.room = ConsoleRoom();
+}
+
+void PlatConsoleMessage(std::string_view text) {
+  if (!ConsoleQuiet) {
+    PlatConsoleWrite(text);
+    return;
+  }
+  PlatErrorWrite(text);
+}
+
+void PlatErrorWrite(std::string_view text) {
+  if (ErrorCapture != nullptr) {
+    ErrorCapture->append(text);
+    return;
+  }
+  PlatConsoleFlush();
+  OsErrorWrite(text.data(), text.size());
+}
+
+void PlatErrorCapture(std::string* capture) { ErrorCapture = capture; }

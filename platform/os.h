@@ -94,6 +94,15 @@ unsigned OsUsableProcessors();
 bool OsConsoleWrite(const char* data, size_t size);
 // Whether standard output is a terminal.
 bool OsConsoleIsTerminal();
+// Writes the bytes to standard error, as OsConsoleWrite does.
+bool OsErrorWrite(const char* data, size_t size);
+
+// Converts size bytes of the DOS code page codePage into UTF-8 at out,
+// which has room bytes: the number of bytes written, or -1 when the system
+// knows no such code page, a byte has no character in it or out is too
+// small.
+int64_t OsCodePageToUtf8(int codePage, const char* bytes, size_t size,
+                         char* out, size_t room);
 
 // Makes SIGINT, SIGTERM and SIGHUP (the console's break and close events
 // where they are the OS's) call cleanUp, which must be async-signal-safe,

@@ -3,6 +3,7 @@
 #include "platform/os.h"
 
 #include <fcntl.h>
+#include <iconv.h>
 #include <sched.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -11,6 +12,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -189,3 +191,26 @@ void OsCatchSignals(void (*cleanUp)()) {
 }
 
 void OsEndProcess(int status) { ::_exit(status); }
+
+bool OsErrorWrite(const char* data, size_t size) {
+  return OsWrite(STDERR_FILENO, data, size);
+}
+
+int64_t OsCodePageToUtf8(int codePage, const char* bytes, size_t size,
+                         char* out, size_t room) {
+  // glibc and libiconv both know the DOS code pages as "CPnnn".
+  char name[32];
+  std::snprintf(name, sizeof name, "CP%d", codePage);
+  iconv_t converter = ::iconv_open("UTF-8", name);
+  if (converter == reinterpret_cast<iconv_t>(-1)) return -1;
+  // iconv takes its input as not const on some systems.
+  std::vector<char> in(bytes, bytes + size);
+  char* inAt = in.data();
+  size_t inLeft = in.size();
+  char* outAt = out;
+  size_t outLeft = room;
+  size_t converted = ::iconv(converter, &inAt, &inLeft, &outAt, &outLeft);
+  ::iconv_close(converter);
+  if (converted == static_cast<size_t>(-1) || inLeft != 0) return -1;
+  return outAt - out;
+}

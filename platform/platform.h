@@ -186,6 +186,27 @@ int64_t PlatMilliseconds();
 // of going to standard output.
 void PlatConsoleCapture(std::string* capture);
 
+// Quiet console: every PlatConsoleWrite, Reserve and Printf text is dropped,
+// and PlatConsoleMessage goes to standard error. Off: as before.
+void PlatConsoleSetQuiet(bool quiet);
+// A message of the tool ("Can't open ..."): on the console like any text,
+// or on standard error while the console is quiet.
+void PlatConsoleMessage(std::string_view text);
+// Writes to standard error, unbuffered, after flushing the console so that
+// the two keep their order on a terminal.
+void PlatErrorWrite(std::string_view text);
+// Tests: while capture is not null, standard-error output is appended to it.
+void PlatErrorCapture(std::string* capture);
+
+// --- Text conversion. ---
+
+// Converts bytes of the DOS code page codePage (437, 850, 866 ...) into
+// UTF-8, appended to *utf8, through the system's converter. False, with
+// *utf8 as it was, when the system knows no such code page or a byte has
+// no character in it.
+bool PlatCodePageToUtf8(int codePage, std::string_view bytes,
+                        std::string* utf8);
+
 // --- Threads. ---
 
 // The processors this process may run on (its affinity, as taskset or a

@@ -2,6 +2,7 @@
 #include "platform/run_failures.h"
 
 #include <atomic>
+#include <string>
 
 #include "platform/platform.h"
 
@@ -22,7 +23,7 @@ void PlatResetFailures() {
 }
 
 void PlatReportMemoryError() {
-  PlatConsoleWrite("Memory error!\n");
+  PlatConsoleMessage("Memory error!\n");
   OutOfMemory.store(true, std::memory_order_relaxed);
   PlatNoteFailure();
 }
@@ -32,9 +33,10 @@ bool PlatRanOutOfMemory() {
 }
 
 void PlatReportFailure(std::string_view what, std::string_view path) {
-  PlatConsoleWrite(what);
-  PlatConsoleWrite(path);
-  PlatConsoleWrite("\n");
+  std::string line(what);
+  line.append(path);
+  line.push_back('\n');
+  PlatConsoleMessage(line);
   PlatNoteFailure();
 }
 

@@ -10,6 +10,7 @@
 #include "platform/platform.h"
 #include "reports/format.h"
 #include "reports/personal_files.h"
+#include "reports/run_model.h"
 #include "settings/run_settings.h"
 #include "stats/addr_stats.h"
 #include "stats/run_totals.h"
@@ -64,8 +65,7 @@ int32_t ClampToInt32(double value) {
 
 // bytes / seconds; 0 unless some seconds were logged.
 int32_t RateOf(const CellSum& cell) {
-  if (!(cell.seconds > 0.0)) return 0;
-  return ClampToInt32(static_cast<double>(cell.bytes) / cell.seconds);
+  return ClampToInt32(TransferRate(cell.bytes, cell.seconds));
 }
 
 // "%10s/%4lu/%4d": size text, files, rate, the counts printed whole. A byte sum
@@ -176,11 +176,7 @@ void WriteCategoryBlockTo(PlatFile* summary, PlatFile* personal,
   EmitLine(to);
 
   ClockParts online = SplitSeconds(record.onlineSeconds);
-  double percentage = 0.0;
-  if (base > 0) {
-    percentage = static_cast<double>(record.onlineSeconds) /
-                 static_cast<double>(base) * 100.0;
-  }
+  double percentage = OnlinePercentage(record.onlineSeconds, base);
   char percentText[kPercentTextMax];
   FormatFixed(percentage, 1, percentText, sizeof percentText);
   std::snprintf(ReportLine, kLineBufferSize,

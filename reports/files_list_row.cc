@@ -12,24 +12,6 @@
 
 namespace {
 
-// The length of a text kept in a fixed buffer, at most kSize - 1: eight
-// bytes a step while they lie in the buffer, without the call of strnlen,
-// which costs more than the search for texts this short.
-template <size_t kSize>
-size_t BufferTextLength(const char (&text)[kSize]) {
-  size_t at = 0;
-  if constexpr (std::endian::native == std::endian::little) {
-    for (; at + 8 <= kSize - 1; at += 8) {
-      uint64_t word;
-      std::memcpy(&word, text + at, 8);
-      size_t zero = PlatFirstZeroByte(word);
-      if (zero < 8) return at + zero;
-    }
-  }
-  while (at < kSize - 1 && text[at] != '\0') ++at;
-  return at;
-}
-
 // Writes a text kept in a fixed buffer right-aligned in kWidth columns (a
 // longer one whole) and gives its end. The whole buffer is copied in one
 // move, so the bytes after the text spill past the field: each later field

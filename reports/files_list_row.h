@@ -2,9 +2,13 @@
 #ifndef KORVATH_REPORTS_FILES_LIST_ROW_H_
 #define KORVATH_REPORTS_FILES_LIST_ROW_H_
 
+#include <bit>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "base/capacities.h"
+#include "platform/text_search.h"
 #include "stats/traffic.h"
 
 struct PlatFile;
@@ -17,6 +21,24 @@ struct TransferTexts {
   const char (&address)[kAddressMax];
   const char (&name)[kFileNameMax];  // upper case
 };
+
+// The length of a text kept in a fixed buffer, at most kSize - 1: eight
+// bytes a step while they lie in the buffer, without the call of strnlen,
+// which costs more than the search for texts this short.
+template <size_t kSize>
+inline size_t BufferTextLength(const char (&text)[kSize]) {
+  size_t at = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    for (; at + 8 <= kSize - 1; at += 8) {
+      uint64_t word;
+      std::memcpy(&word, text + at, 8);
+      size_t zero = PlatFirstZeroByte(word);
+      if (zero < 8) return at + zero;
+    }
+  }
+  while (at < kSize - 1 && text[at] != '\0') ++at;
+  return at;
+}
 
 // Writes the row to stream, formatted in the stream's buffer, or through
 // lineBuffer (kLineBufferSize bytes) when the buffer has no room.

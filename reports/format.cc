@@ -223,3 +223,8 @@ void WriteReportFooter(PlatFile* stream) {
                 ProgramVersion, ProgramNotice);
   PlatWrite(stream, footer);
 }
+
+void FormatIsoDate(int32_t year, int month, int day, char* out) {
+  std::snprintf(out, kIsoDateMax, "%04d-%02d-%02d", static_cast<int>(year),
+                month % 100, day % 100);
+}

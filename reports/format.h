@@ -81,6 +81,10 @@ inline constexpr char kEqualsLine[] =
 // the version, and "%s\n" of the notice.
 void WriteReportFooter(PlatFile* stream);
 
+// "YYYY-MM-DD" (ISO 8601) of a year, a month 1..12 and a day, into out
+// (kIsoDateMax bytes).
+constexpr size_t kIsoDateMax = 24;
+void FormatIsoDate(int32_t year, int month, int day, char* out);
 // "File categories: " and the names of the letters; the caller writes one
 // "\n" after it.
 void WriteFileCategoriesLine(const char* letters, size_t length,

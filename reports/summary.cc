@@ -9,6 +9,7 @@
 #include "reports/category_block.h"
 #include "reports/format.h"
 #include "reports/personal_files.h"
+#include "reports/run_model.h"
 #include "settings/run_settings.h"
 #include "stats/addr_stats.h"
 #include "stats/personal_list.h"
@@ -26,28 +27,6 @@ constexpr char kInfoRule[] =
 constexpr int kNetmail = 0;
 constexpr int kArcmail = 1;
 constexpr int kOtherFiles = 4;
-
-// Sessions and file counts of the overall record stop at the 32-bit limit
-// instead of overflowing.
-int32_t AddCount(int32_t a, int32_t b) {
-  int64_t sum = static_cast<int64_t>(a) + b;
-  if (sum > INT32_MAX) return INT32_MAX;
-  if (sum < INT32_MIN) return INT32_MIN;
-  return static_cast<int32_t>(sum);
-}
-
-void AddRecordInto(AddrStats* overall, const AddrStats& record) {
-  overall->sessions = AddCount(overall->sessions, record.sessions);
-  overall->abortedSessions =
-      AddCount(overall->abortedSessions, record.abortedSessions);
-  for (int i = 0; i < kTrafficCellCount; ++i) {
-    TrafficCell& sum = overall->traffic[i];
-    const TrafficCell& cell = record.traffic[i];
-    sum.files = AddCount(sum.files, cell.files);
-    sum.bytes = AddBytes(sum.bytes, cell.bytes);
-    sum.seconds = sum.seconds + cell.seconds;
-  }
-}
 
 // "Traffic Summary from %s - %s to %s - %s\n" (or "Short Traffic Info from
 // ...") and "Total Work Time: %d:%02d:%02d\n\n".
@@ -115,7 +94,7 @@ void WriteSummaryReports() {
       PlatWrite(Settings.infoStream, ReportLine);
       WriteShortInfoRow(Settings.infoStream, *record);
     }
-    AddRecordInto(&overall, *record);
+    AddStatsInto(&overall, *record);
   }
 
   if (Settings.summaryStream != nullptr) {

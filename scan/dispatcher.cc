@@ -9,6 +9,7 @@
 #include "scan/line_filter.h"
 #include "scan/log_time.h"
 #include "scan/transfers.h"
+#include "stats/pass_counts.h"
 #include "stats/personal_list.h"
 #include "stats/run_totals.h"
 #include "templates/template_table.h"
@@ -61,6 +62,7 @@ void CopyScannedText(char (&to)[kCapacity], const ScannedLine& scanned) {
 }
 
 void TakeAddressLine(const LineAtHand& line) {
+  ++PassCounts.recognised[TplAddress];
   Session.inSession = true;
   Session.plainTransfersSeen = false;
   Session.batchTransfersSeen = false;
@@ -79,6 +81,7 @@ void TakeAddressLine(const LineAtHand& line) {
 }
 
 void TakeTrafficLine(const LineAtHand& line) {
+  ++PassCounts.recognised[TplTraffic];
   Session.awaitingTraffic = false;
   // Without its on-line text the line adds nothing: the text left from an
   // earlier session is not this session's time.
@@ -89,7 +92,9 @@ void TakeTrafficLine(const LineAtHand& line) {
   }
 }
 
-void EndSession(bool completed) {
+void EndSession(TemplateSlot kind, bool completed) {
+  ++PassCounts.recognised[kind];
+  ++PassCounts.sessions;
   Session.inSession = false;
   Session.plainTransfersSeen = false;
   Session.batchTransfersSeen = false;
@@ -104,6 +109,7 @@ void TakePlainTransfer(const LineAtHand& line, TemplateSlot format,
                        Direction direction, char* lineBuffer,
                        const char (&date)[kDateMax],
                        const char (&time)[kTimeMax]) {
+  ++PassCounts.recognised[format];
   Session.plainTransfersSeen = true;
   const ScannedLine& scanned = line.ScanWith(format);
   RecordCategorisedTransfer(
@@ -117,6 +123,7 @@ void TakePlainTransfer(const LineAtHand& line, TemplateSlot format,
 // reach keeps the previous one.
 void StartBatch(const LineAtHand& line, TemplateSlot format,
                 Direction direction) {
+  ++PassCounts.recognised[format];
   PendingBatchFile& pending = Session.pendingBatchFile;
   pending.direction = direction;
   Session.batchPending = true;
@@ -148,6 +155,7 @@ void CompleteBatch(const LineAtHand& line, FoundTexts found, char* lineBuffer,
   }(), "the line filter finds every completion text");
   for (const auto& done : kDone) {
     if ((found & FoundBit(done[0])) == 0) continue;
+    ++PassCounts.recognised[done[1]];
     Session.batchPending = false;
     const PendingBatchFile& pending = Session.pendingBatchFile;
     // CPS 0 when not reached
@@ -191,11 +199,15 @@ void DispatchScannedLine(std::string_view text, FoundTexts found,
     return;
   }
   if (Holds<TplSessionOk>(found)) {
-    EndSession(true);
+    EndSession(TplSessionOk, true);
     return;
   }
   if (Holds<TplSessionAborted>(found) || Holds<TplSessionKbdAbort>(found)) {
-    EndSession(false);
+    // The keyboard abort holds the text of the plain one: the longer text
+    // tells them apart.
+    EndSession(Holds<TplSessionKbdAbort>(found) ? TplSessionKbdAbort
+                                                : TplSessionAborted,
+               false);
     return;
   }
   if (!Session.batchTransfersSeen) {

@@ -96,6 +96,8 @@ void AnalyseLogBlock(LogBlock* block) {
   block->scans.clear();
   block->hasTimedLine = false;
   block->dateAfterLastTimed = false;
+  block->timedLineCount = 0;
+  block->dateLineCount = 0;
   uint64_t previousStamp = 0;
   char* data = block->data.get();
   uint64_t lineEnds[PlatMarkWords(kLogBlockSize)] = {};
@@ -152,12 +154,14 @@ void AnalyseLogBlock(LogBlock* block) {
         }
       }
       block->hasTimedLine = true;
+      ++block->timedLineCount;
       block->lastTimedOffset = static_cast<uint32_t>(offset);
       block->lastTimedSize = static_cast<uint32_t>(line.size());
       block->dateAfterLastTimed = false;
       previousStamp = stamp;
     } else if (IsDateLine(line) && DateLineGivesDate(line)) {
       addEvent(kEventDate, 0);
+      ++block->dateLineCount;
       block->dateAfterLastTimed = true;
     }
   });

@@ -48,6 +48,8 @@ struct alignas(64) LogBlock {
   bool finished = false;  // nothing follows: the last block of the log
   // The analysis.
   uint64_t lineCount = 0;
+  uint32_t timedLineCount = 0;
+  uint32_t dateLineCount = 0;      // of kEventDate lines
   std::vector<LineEvent> events;   // in line order
   std::vector<ScannedLine> scans;  // the scans of kEventFound lines
   bool hasTimedLine = false;

@@ -11,6 +11,7 @@
 #include "base/text.h"
 #include "platform/cpu.h"
 #include "platform/platform.h"
+#include "reports/csv_row.h"
 #include "reports/files_list.h"
 #include "scan/block_pipeline.h"
 #include "scan/dispatcher.h"
@@ -19,33 +20,27 @@
 #include "scan/log_time.h"
 #include "scan/progress.h"
 #include "settings/run_settings.h"
+#include "stats/pass_counts.h"
 #include "stats/run_totals.h"
 
 int LogPassWorkers = -1;
 
 namespace {
 
-// The value of currentYear until Settings.firstDay or a date line gives one.
-// Only a recognised date ever uses its year, and a date is recognised only
-// after one of those two has set the year as well, so this value never
-// shows.
-constexpr int32_t kYearNotSet = 0;
-
 // Events of a block looked at ahead of the one taken.
 constexpr size_t kPrefetchAhead = 8;
 
 struct PassState {
-  int32_t currentYear = kYearNotSet;
   bool dateLineSeen = false;  // a date line since the last timed line
 };
 
 // Settings.firstDay sets the date and year of the lines before the first
 // date line; one that gives no real date is ignored as if it had not been
 // given.
-void TakeFirstDay(PassState* pass) {
+void TakeFirstDay() {
   int32_t year = 0;
   if (ReadFirstDay(Settings.firstDay, ReportPeriod.currentDate, &year)) {
-    pass->currentYear = year;
+    ReportPeriod.currentYear = year;
   }
 }
 
@@ -54,7 +49,7 @@ void TakeDateLine(std::string_view line, PassState* pass) {
   int32_t year = 0;
   if (!ReadDateLine(line, date, &year)) return;
   std::memcpy(ReportPeriod.currentDate, date, kDateMax);
-  pass->currentYear = year;
+  ReportPeriod.currentYear = year;
   pass->dateLineSeen = true;
 }
 
@@ -71,7 +66,7 @@ void TakeTimedLine(const LineEvent& event, PassState* pass) {
   if ((event.flags & kEventFirstTimed) != 0) {
     dateMoves = !pass->dateLineSeen && std::string_view(time) > stamp;
   }
-  if (dateMoves) AdvanceDate(ReportPeriod.currentDate, &pass->currentYear);
+  if (dateMoves) AdvanceDate(ReportPeriod.currentDate, &ReportPeriod.currentYear);
   static_assert(sizeof event.stamp < kTimeMax);
   std::memcpy(time, event.stamp, sizeof event.stamp);  // zeros after it
   time[stamp.size()] = '\0';
@@ -79,8 +74,11 @@ void TakeTimedLine(const LineEvent& event, PassState* pass) {
   if (!ReportPeriod.started) {
     std::memcpy(ReportPeriod.startDate, ReportPeriod.currentDate, kDateMax);
     std::memcpy(ReportPeriod.startTime, ReportPeriod.currentTime, kTimeMax);
-    ReportPeriod.startSeconds = SecondsOfDateTime(
-        ReportPeriod.startDate, ReportPeriod.startTime, pass->currentYear);
+    ReportPeriod.startSeconds =
+        SecondsOfDateTime(ReportPeriod.startDate, ReportPeriod.startTime,
+                          ReportPeriod.currentYear);
+    ReportPeriod.startCalendar =
+        CalendarOf(ReportPeriod.startDate, ReportPeriod.currentYear);
     ReportPeriod.started = true;
   }
 }
@@ -126,6 +124,9 @@ void TakeLogBlock(const LogBlock& block, PassState* pass,
     }
   }
   progress->reached = firstLine + block.lineCount;
+  PassCounts.lines += block.lineCount;
+  PassCounts.timedLines += block.timedLineCount;
+  PassCounts.dateLines += block.dateLineCount;
   PlatConsoleReleaseHeldBack();
   if (block.hasTimedLine) {
     std::string_view last(data + block.lastTimedOffset, block.lastTimedSize);
@@ -138,7 +139,7 @@ void TakeLogBlock(const LogBlock& block, PassState* pass,
 
 void ScanLog() {
   PassState pass;
-  TakeFirstDay(&pass);
+  TakeFirstDay();
   PlatConsoleWrite("\nProcessing log...\n");
   PlatConsoleWrite("Line:         ");
   bool framed = Settings.fileTypeFilter[0] != '\0' &&
@@ -146,6 +147,7 @@ void ScanLog() {
   if (framed) {
     WriteFilesListHeading(Settings.filesListStream, Settings.fileTypeFilter);
   }
+  if (Settings.csvStream != nullptr) WriteCsvHeader(Settings.csvStream);
   PrepareDispatchTexts();
   BuildLineFilter();
   ProgressCounter progress;
@@ -168,7 +170,9 @@ void ScanLog() {
   FinishProgress(progress);
   ReportPeriod.endSeconds =
       SecondsOfDateTime(ReportPeriod.currentDate, ReportPeriod.currentTime,
-                        pass.currentYear);
+                        ReportPeriod.currentYear);
+  ReportPeriod.endCalendar =
+      CalendarOf(ReportPeriod.currentDate, ReportPeriod.currentYear);
   PlatConsoleWrite("\nProcessed.\n");
   if (framed) {
     WriteFilesListFooter(Settings.filesListStream);

@@ -160,6 +160,17 @@ int MonthOfDate(const char* date) {
   }
 }
 
+CalendarDate CalendarOf(const char* date, int32_t year) {
+  CalendarDate calendar;
+  int month = MonthOfDate(date);
+  if (month < 0) return calendar;
+  calendar.known = true;
+  calendar.year = year;
+  calendar.month = month + 1;
+  calendar.day = static_cast<int>(LeadingNumber(date, 99));
+  return calendar;
+}
+
 int64_t SecondsOfDateTime(const char* date, const char* time, int32_t year) {
   int month = MonthOfDate(date);
   int64_t days = 0;  // an unrecognised month counts as one fixed day

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "base/capacities.h"
+#include "stats/run_totals.h"
 
 // A date line gives a real date: a one- or two-digit day at column 12, a
 // blank, month letters that MonthOfDate knows, a year of digits at the year
@@ -37,6 +38,9 @@ int MonthOfDate(const char* date);
 // Seconds since 1 Jan 1970 of a date, time and year. A date whose month is
 // not recognised counts as one fixed day.
 int64_t SecondsOfDateTime(const char* date, const char* time, int32_t year);
+// The calendar date of a date text and its year; not known when the text's
+// month is not recognised.
+CalendarDate CalendarOf(const char* date, int32_t year);
 // Seconds of a clock text scanned with "%d:%d:%d" (hours, minutes, seconds);
 // parts the scan doesn't reach count 0.
 int64_t ClockSeconds(std::string_view text);

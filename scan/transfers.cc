@@ -2,10 +2,13 @@
 // totals and rows, and the hand-over to the personal statistics files.
 #include "scan/transfers.h"
 
+#include "reports/csv_row.h"
 #include "reports/files_list_row.h"
 #include "reports/personal_files.h"
 #include "settings/run_settings.h"
 #include "stats/addr_stats.h"
+#include "scan/log_time.h"
+#include "stats/pass_counts.h"
 #include "stats/personal_list.h"
 #include "stats/run_totals.h"
 
@@ -25,16 +28,24 @@ void RecordCategorisedTransfer(char* lineBuffer, const TransferTexts& texts,
                                Direction direction, int64_t size, int32_t cps,
                                FileCategory category,
                                const AddressText* wholeAddress) {
+  ++PassCounts.transfers;
   if (StatisticsWanted() && CurrentStats != nullptr) {
     AddTransferTo(CurrentStats, direction, category, size, cps);
   }
-  if (InFilter(category)) {
+  if (!InFilter(category)) {
+    ++PassCounts.unlisted;
+  } else {
     AddToCell(direction == Direction::kInbound ? &FileTotals.inbound
                                                : &FileTotals.outbound,
               size, cps);
     if (Settings.filesListStream != nullptr) {
       WriteFilesListRow(Settings.filesListStream, texts, direction, size, cps,
                         lineBuffer);
+    }
+    if (Settings.csvStream != nullptr) {
+      WriteCsvRow(Settings.csvStream, texts,
+                  CalendarOf(texts.date, ReportPeriod.currentYear), direction,
+                  size, cps, category, lineBuffer);
     }
   }
   // Without an address list no transfer has a personal file.

@@ -10,6 +10,8 @@
 
 struct PlatFile;
 
+constexpr int kDefaultCodePage = 437;
+
 struct RunSettings {
   // Paths are kept whole, of any length, in the case they were typed; empty
   // means the option was not given.
@@ -19,6 +21,13 @@ struct RunSettings {
   std::string languagePath;     // /l:
   std::string infoPath;         // /i:
   std::string addressListPath;  // /p:
+  std::string jsonPath;         // --json=FILE
+  std::string csvPath;          // --csv=FILE
+  // The DOS code page of the log's bytes, for the texts of the JSON and CSV
+  // reports (--codepage=N).
+  int codePage = kDefaultCodePage;
+  // --quiet: no banner, progress or counter; messages on standard error.
+  bool quiet = false;
   char fileTypeFilter[kFileTypeFilterMax] = "NATRF";
   char firstDay[kFirstDayMax] = "??/??/??";
   // Null while not open.
@@ -26,6 +35,8 @@ struct RunSettings {
   PlatFile* filesListStream = nullptr;
   PlatFile* summaryStream = nullptr;
   PlatFile* infoStream = nullptr;
+  PlatFile* jsonStream = nullptr;
+  PlatFile* csvStream = nullptr;
 };
 
 // The settings of the run in progress.

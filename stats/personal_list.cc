@@ -16,7 +16,7 @@ PersonalEntry* PersonalList = nullptr;
 
 bool StatisticsWanted() {
   return Settings.summaryStream != nullptr || Settings.infoStream != nullptr ||
-         PersonalList != nullptr;
+         Settings.jsonStream != nullptr || PersonalList != nullptr;
 }
 
 namespace {

@@ -15,6 +15,9 @@ void ResetRunTotals() {
   ReportPeriod.started = false;
   ReportPeriod.startSeconds = 0;
   ReportPeriod.endSeconds = 0;
+  ReportPeriod.currentYear = 0;
+  ReportPeriod.startCalendar = CalendarDate{};
+  ReportPeriod.endCalendar = CalendarDate{};
   FileTotals = FileTotalsRecord{};
   TotalOnlineTime = 0;
 }

@@ -8,6 +8,16 @@
 #include "base/capacities.h"
 #include "stats/traffic.h"
 
+// The calendar date of a date text and its year: known where the text names
+// a month, which it does only once a date line or the first day has given
+// the year too ("?? ???" has none).
+struct CalendarDate {
+  bool known = false;
+  int32_t year = 0;
+  int month = 0;  // 1..12
+  int day = 0;    // 1..31
+};
+
 struct ReportPeriodRecord {
   char startDate[kDateMax];    // date of the first timed line
   char startTime[kTimeMax];    // its time
@@ -16,6 +26,13 @@ struct ReportPeriodRecord {
   bool started;                // a timed line has been read
   int64_t startSeconds;        // SecondsOfDateTime of the start
   int64_t endSeconds;          // SecondsOfDateTime of the end, after the pass
+  // The year of currentDate: 0 until the first day or a date line gives
+  // one. Only a recognised date ever uses its year, and a date is
+  // recognised only after one of those two has set the year as well, so
+  // this value never shows.
+  int32_t currentYear;
+  CalendarDate startCalendar;  // of startDate
+  CalendarDate endCalendar;    // of currentDate, after the pass
 };
 extern ReportPeriodRecord ReportPeriod;
 

@@ -24,9 +24,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The options every list must name, as OptionKey gives them.
+// The options every list must name, as OptionKey gives them: those of the
+// usage text, then those that --help adds.
 const std::set<std::string> kOptionKeys = {
     "infile", "/o:", "/s:", "/i:", "/p:", "/l:", "dd/mm/yy", "/NATFR"};
+const std::set<std::string> kExtensionKeys = {
+    "--json", "--csv", "--codepage", "--quiet", "--help", "--version"};
 
 // Sample blocks of korvath.doc:
 //  ---- sample: files.txt -------------------------------------------------
@@ -237,6 +240,7 @@ std::string OptionKey(std::string term) {
   std::string plain;
   for (char c : term)
     if (c != '[' && c != ']' && c != '<' && c != '>') plain += c;
+  if (StartsWith(plain, "--")) return plain.substr(0, plain.find('='));
   if (plain.size() >= 3 && plain[0] == '/' && plain[2] == ':') {
     plain = plain.substr(0, 3);
     plain[1] =
@@ -252,18 +256,20 @@ std::string FirstWord(const std::string& line) {
   return line.substr(start, end == std::string::npos ? end : end - start);
 }
 
-// The argument terms of the usage text: the lines "         <term>  - ...".
-std::set<std::string> UsageOptions() {
+// The argument terms of the usage text (or of --help): the lines
+// "         <term>  - ...".
+std::set<std::string> UsageOptions(void (*print)()) {
   std::string usage;
   PlatConsoleCapture(&usage);
-  PrintUsage();
+  print();
   PlatConsoleCapture(nullptr);
   std::set<std::string> keys;
   bool inList = false;
   for (const std::string& line : SplitLines(usage)) {
     if (line == "Where:") inList = true;
     std::string term = FirstWord(line);
-    if (inList && !term.empty() && term[0] != '-' && term[0] != '(' &&
+    if (inList && !term.empty() && (term[0] != '-' || StartsWith(term, "--")) &&
+        term[0] != '(' &&
         line.find(" - ") != std::string::npos)
       keys.insert(OptionKey(term));
   }
@@ -435,10 +441,13 @@ TEST(Docs, OptionListsAgree) {
       SplitLines(ReadFile(SourcePath("docs/korvath.1")));
   std::vector<std::string> readme =
       SplitLines(ReadFile(SourcePath("README.md")));
-  EXPECT_EQ(UsageOptions(), kOptionKeys) << "usage text";
-  EXPECT_EQ(DocOptions(doc), kOptionKeys) << "korvath.doc";
-  EXPECT_EQ(ManOptions(man), kOptionKeys) << "korvath.1";
-  EXPECT_EQ(ReadmeOptions(readme), kOptionKeys) << "README.md";
+  std::set<std::string> all = kOptionKeys;
+  all.insert(kExtensionKeys.begin(), kExtensionKeys.end());
+  EXPECT_EQ(UsageOptions(PrintUsage), kOptionKeys) << "usage text";
+  EXPECT_EQ(UsageOptions(PrintHelp), all) << "--help";
+  EXPECT_EQ(DocOptions(doc), all) << "korvath.doc";
+  EXPECT_EQ(ManOptions(man), all) << "korvath.1";
+  EXPECT_EQ(ReadmeOptions(readme), all) << "README.md";
 }
 
 TEST(Docs, ManualIsDosText) {

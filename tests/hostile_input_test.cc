@@ -37,17 +37,6 @@ struct BinaryResult {
   double seconds = 0;
 };
 
-std::string ShellQuoted(const std::string& text) {
-  std::string quoted = "'";
-  for (char c : text) {
-    if (c == '\'')
-      quoted += "'\\''";
-    else
-      quoted += c;
-  }
-  return quoted + "'";
-}
-
 // Runs the built tool in the current directory with its standard output
 // captured; standard error (sanitizer reports) passes through.
 BinaryResult RunBinary(const std::vector<std::string>& args) {

@@ -2,6 +2,7 @@
 #include "tests/test_util.h"
 
 #include <dirent.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -76,7 +77,9 @@ RunResult RunInProcess(const std::vector<std::string>& args) {
   argv.push_back(nullptr);
   RunResult result;
   PlatConsoleCapture(&result.console);
+  PlatErrorCapture(&result.errors);
   result.status = RunKorvath(static_cast<int>(storage.size()), argv.data());
+  PlatErrorCapture(nullptr);
   PlatConsoleCapture(nullptr);
   return result;
 }
@@ -85,6 +88,17 @@ std::string BannerText() {
   return std::string("KORVATH: ") + ProgramTitle + "\nVersion " +
          ProgramVersion + ". Compiled:  " + BuildDate + " " + BuildTime +
          "\n\n" + ProgramNotice + "\n";
+}
+
+int RunShell(const std::string& command) {
+  int status = std::system(command.c_str());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string ShellQuoted(const std::string& text) {
+  std::string quoted = "'";
+  for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
 }
 
 std::string SourcePath(const std::string& relative) {

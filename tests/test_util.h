@@ -35,10 +35,11 @@ std::vector<std::string> ListDir(const std::string& path);
 struct RunResult {
   int status = -1;
   std::string console;
+  std::string errors;  // standard error
 };
 
 // Runs the tool in this process with args after the program name, capturing
-// the console.
+// the console and standard error.
 RunResult RunInProcess(const std::vector<std::string>& args);
 
 // Writes log into "scanned.log" of the current folder and reads it with the
@@ -53,6 +54,11 @@ std::string ScanMessages(const std::vector<std::string>& messages,
 
 // The console text the banner prints, with this build's date and time.
 std::string BannerText();
+
+// The exit status of a shell command (-1 when it didn't exit).
+int RunShell(const std::string& command);
+// text quoted for the shell.
+std::string ShellQuoted(const std::string& text);
 
 // A path inside the source tree.
 std::string SourcePath(const std::string& relative);

@@ -72,6 +72,11 @@ run_grep() { grep -c "$2" "$1" || true; }
 run_korvath() {
   "$KORVATH" "$1" /o:files.txt /s:summary.txt /i:info.txt ${3:+"/l:$3"} > /dev/null
 }
+# The same run with the reports for scripts beside the text reports.
+run_scripts() {
+  "$KORVATH" "$1" /o:files.txt /s:summary.txt /i:info.txt ${3:+"/l:$3"} \
+    --json=report.json --csv=report.csv > /dev/null
+}
 
 # language -> options of gen_log, the address text grep looks for, .lng
 lang_options() { [[ $1 == de ]] && echo "--lang de --lng-out $work/de.lng" || echo "--lang en"; }
@@ -89,13 +94,14 @@ for lang in $LANGS; do
     bytes=$(stat -c %s log)
     lines=$(wc -l < log)
     cat log > /dev/null; cat log > /dev/null   # warm the page cache
-    names=(cat wc grep korvath)
+    names=(cat wc grep korvath scripts)
     declare -A times=()
     for ((round = 0; round < ROUNDS; round++)); do
       times[cat]+="$(seconds_of run_cat log) "
       times[wc]+="$(seconds_of run_wc log) "
       times[grep]+="$(seconds_of run_grep log "$pattern") "
       times[korvath]+="$(seconds_of run_korvath log "" "$lng") "
+      times[scripts]+="$(seconds_of run_scripts log "" "$lng") "
     done
     rss_kb=$( { /usr/bin/time -f %M "$KORVATH" log /o:files.txt /s:summary.txt \
         /i:info.txt ${lng:+"/l:$lng"} > /dev/null; } 2>&1 | tail -n 1)
@@ -108,7 +114,8 @@ for lang in $LANGS; do
     echo "log of $size: $bytes bytes, $lines lines, $templates"
     printf '  %-44s %9s %9s %14s\n' command seconds MB/s korvath/this
     labels=("cat LOG > /dev/null" "wc -l LOG" "grep -c '$pattern' LOG"
-            "korvath LOG /o: /s: /i:${lng:+ /l:} > /dev/null")
+            "korvath LOG /o: /s: /i:${lng:+ /l:} > /dev/null"
+            "  the same with --json= --csv=")
     for i in "${!names[@]}"; do
       name=${names[$i]}
       awk -v label="${labels[$i]}" -v t="${med[$name]}" -v k="${med[korvath]}" -v b="$bytes" \
@@ -118,10 +125,13 @@ for lang in $LANGS; do
     # The targets: korvath at most 0.7 x grep on all processors (1.0 x on
     # logs under 1 GB, where the fixed costs weigh more), 1.6 x on one,
     # 1.0 x on two, CPU time at most 2 x grep's, peak RSS at most 8 MB.
+    # --json and --csv beside them add at most 10%.
     met() { awk -v a="$1" -v b="$2" -v r="$3" 'BEGIN { print (a <= r * b) ? "met" : "NOT met" }'; }
     all_ratio=$([[ $size == *G ]] && echo 0.7 || echo 1.0)
     targets="all processors <= ${all_ratio} x grep: $(met "${med[korvath]}" "${med[grep]}" "$all_ratio")"
     targets+="; peak RSS <= 8 MB: $(met "$rss_kb" 8192 1)"
+    targets+="; --json --csv add <= 10%: $(met "${med[scripts]}" "${med[korvath]}" 1.1)"
+    targets+=$(awk -v j="${med[scripts]}" -v k="${med[korvath]}" 'BEGIN { printf " (%+.1f%%)", (j / k - 1) * 100 }')
     if (( PINNED_ROUNDS > 0 )); then
       # grep and korvath pinned to one and to two processors: median wall
       # and CPU seconds of PINNED_ROUNDS rounds each.
@@ -170,7 +180,7 @@ for lang in $LANGS; do
     fi
     echo "  targets: $targets"
     unset times med
-    rm -f log files.txt summary.txt info.txt out.txt err.txt
+    rm -f log files.txt summary.txt info.txt out.txt err.txt report.json report.csv
   done
 
   if [[ -n $CALLGRIND_SIZE ]]; then

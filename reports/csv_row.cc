@@ -1,0 +1,218 @@
+// CSV rows of the listed transfers (RFC 4180, CR LF line ends):
+//   date,time,address,direction,file,size,cps,category
+//   2002-03-15,09:00:05,1:234/56,in,0000AAAA.PKT,1500,1500,N
+// The date is ISO where the log gives the year, else its text as the files
+// list shows it; names and addresses are decoded from the log's code page.
+// Written by hand, as the files-list row is: there is one for every row.
+#include "reports/csv_row.h"
+
+#include <bit>
+#include <cstring>
+#include <string_view>
+
+#include "base/capacities.h"
+#include "platform/platform.h"
+#include "reports/format.h"
+#include "reports/utf8_text.h"
+
+namespace {
+
+// Every field of a row fits, spills included: the texts come from their
+// fixed buffers, a date may be written in full (kIsoDateMax), and a kept
+// field spills at most kShortField bytes.
+constexpr size_t kShortField = 32;
+constexpr size_t kCsvRowMax = CsvFieldRoom(kDateMax) + kIsoDateMax +
+                              CsvFieldRoom(kTimeMax) +
+                              CsvFieldRoom(kAddressMax) +
+                              CsvFieldRoom(kFileNameMax) +
+                              2 * kNumberTextMax + kShortField + 16;
+// Years of four digits are written by hand, others by FormatIsoDate.
+constexpr int32_t kFourDigitYears = 10000;
+
+// Whether the text holds a byte that a CSV field can't take as it is: one
+// above 0x7F, a comma, a quote, CR or LF. Eight bytes a step: the rows'
+// texts are short, and a byte-wise look costs more than the rest of a row.
+template <size_t kSize>
+bool NeedsCare(const char (&buffer)[kSize], size_t length) {
+  constexpr uint64_t kOnes = 0x0101010101010101u;
+  constexpr uint64_t kHighBits = 0x8080808080808080u;
+  auto hasByte = [](uint64_t word, char c) {
+    uint64_t v = word ^ (kOnes * static_cast<unsigned char>(c));
+    return (v - kOnes) & ~v & kHighBits;
+  };
+  static_assert(kSize >= 8);
+  uint64_t care = 0;
+  for (size_t at = 0; at < length; at += 8) {
+    // Words are loaded from the buffer itself; the last one, when fewer
+    // than eight bytes are left, as the buffer's last eight shifted down.
+    uint64_t word;
+    if (at + 8 <= kSize) {
+      std::memcpy(&word, buffer + at, 8);
+    } else {
+      std::memcpy(&word, buffer + kSize - 8, 8);
+      word >>= 8 * (at + 8 - kSize);
+    }
+    // Bytes past the text count as zero, which is none of the five.
+    if (length - at < 8) word &= (uint64_t{1} << (8 * (length - at))) - 1;
+    care |= (word & kHighBits) | hasByte(word, ',') | hasByte(word, '"') |
+            hasByte(word, '\r') | hasByte(word, '\n');
+  }
+  return care != 0;
+}
+
+// A text kept in a fixed buffer as a field. A plain one is copied as the
+// whole buffer in one move: the bytes after the text spill past the field,
+// and the next field is written over them (the row has room for a spill).
+template <size_t kSize>
+char* PutBufferField(char* at, const char (&buffer)[kSize], bool keepsAscii) {
+  size_t length = BufferTextLength(buffer);
+  if (!keepsAscii || NeedsCare(buffer, length)) {
+    return PutCsvField(at, std::string_view(buffer, length));
+  }
+  std::memcpy(at, buffer, kSize);
+  return at + length;
+}
+
+// The powers of ten that a uint64 holds.
+struct PowersOfTen {
+  uint64_t value[20];
+  constexpr PowersOfTen() : value() {
+    uint64_t power = 1;
+    for (uint64_t& v : value) {
+      v = power;
+      power *= 10;
+    }
+  }
+};
+constexpr PowersOfTen kPowersOfTen;
+
+// The number of decimal digits of value: its bit length times log10(2)
+// (1233 / 4096), one less when value lies below that power of ten.
+size_t DigitCount(uint64_t value) {
+  if (value == 0) return 1;
+  size_t bits = static_cast<size_t>(64 - std::countl_zero(value));
+  size_t estimate = bits * 1233 >> 12;
+  return estimate + 1 - (value < kPowersOfTen.value[estimate] ? 1 : 0);
+}
+
+// The digits of a number ("%lld"), written in place: digits put into a
+// buffer of their own and copied in one wide load would wait for the
+// narrow stores that made them.
+char* PutNumber(char* at, int64_t number) {
+  uint64_t magnitude = number < 0 ? 0 - static_cast<uint64_t>(number)
+                                  : static_cast<uint64_t>(number);
+  if (number < 0) *at++ = '-';
+  char* end = at + DigitCount(magnitude);
+  PutDigitsBefore(end, magnitude);
+  return end;
+}
+
+// "YYYY-MM-DD" of a known date, else the date text.
+char* FormatDate(char* at, const char (&text)[kDateMax],
+                 const CalendarDate& date, bool keepsAscii) {
+  if (!date.known) return PutBufferField(at, text, keepsAscii);
+  if (date.year < 0 || date.year >= kFourDigitYears) {
+    char iso[kIsoDateMax];
+    FormatIsoDate(date.year, date.month, date.day, iso);
+    return PutCsvField(at, iso);
+  }
+  std::memcpy(at, kDigitPairs.text[date.year / 100], 2);
+  std::memcpy(at + 2, kDigitPairs.text[date.year % 100], 2);
+  at[4] = '-';
+  std::memcpy(at + 5, kDigitPairs.text[date.month % 100], 2);
+  at[7] = '-';
+  std::memcpy(at + 8, kDigitPairs.text[date.day % 100], 2);
+  return at + 10;
+}
+
+// A field as formatted last, for a field that stays the same over many rows
+// (the date): the row copies it whole. The session's address changes too
+// often for it to pay.
+template <size_t kSource, size_t kRoom>
+struct KeptField {
+  char source[kSource] = {};  // the text it was made from
+  int32_t year = 0;           // dates: the year it was made with
+  bool made = false;
+  char field[kRoom + kShortField] = {};
+  size_t length = 0;
+
+  bool Holds(const char (&text)[kSource], int32_t textYear) const {
+    return made && year == textYear &&
+           std::memcmp(source, text, kSource) == 0;
+  }
+  void Keep(const char (&text)[kSource], int32_t textYear, const char* start,
+            const char* end) {
+    std::memcpy(source, text, kSource);
+    year = textYear;
+    length = static_cast<size_t>(end - start);
+    std::memcpy(field, start, length);
+    made = true;
+  }
+  char* Put(char* at) const {
+    if (length <= kShortField) {
+      std::memcpy(at, field, kShortField);
+    } else {
+      std::memcpy(at, field, length);
+    }
+    return at + length;
+  }
+};
+
+struct CsvRowState {
+  bool keepsAscii = true;
+  KeptField<kDateMax, CsvFieldRoom(kDateMax) + kIsoDateMax> date;
+};
+CsvRowState CsvRows;
+
+char* PutDate(char* at, const char (&text)[kDateMax],
+              const CalendarDate& date) {
+  if (!CsvRows.date.Holds(text, date.year)) {
+    char field[sizeof CsvRows.date.field];
+    char* end = FormatDate(field, text, date, CsvRows.keepsAscii);
+    CsvRows.date.Keep(text, date.year, field, end);
+  }
+  return CsvRows.date.Put(at);
+}
+
+}  // namespace
+
+void WriteCsvHeader(PlatFile* stream) {
+  CsvRows = CsvRowState{};
+  CsvRows.keepsAscii = CodePageKeepsAscii();
+  PlatWrite(stream, "date,time,address,direction,file,size,cps,category\n");
+}
+
+void WriteCsvRow(PlatFile* stream, const TransferTexts& texts,
+                 const CalendarDate& date, Direction direction, int64_t size,
+                 int32_t cps, FileCategory category, char* lineBuffer) {
+  static_assert(kCsvRowMax < kLineBufferSize);
+  char* start = PlatLineRoom(stream, kCsvRowMax);
+  char* at = start != nullptr ? start : lineBuffer;
+  const char* rowStart = at;
+  at = PutDate(at, texts.date, date);
+  *at++ = ',';
+  at = PutBufferField(at, texts.time, CsvRows.keepsAscii);
+  *at++ = ',';
+  at = PutBufferField(at, texts.address, CsvRows.keepsAscii);
+  if (direction == Direction::kInbound) {
+    std::memcpy(at, ",in,", 4);
+    at += 4;
+  } else {
+    std::memcpy(at, ",out,", 5);
+    at += 5;
+  }
+  at = PutBufferField(at, texts.name, CsvRows.keepsAscii);
+  *at++ = ',';
+  at = PutNumber(at, size);
+  *at++ = ',';
+  at = PutNumber(at, cps);
+  *at++ = ',';
+  *at++ = category;
+  size_t length = static_cast<size_t>(at - rowStart);
+  if (start != nullptr) {
+    PlatEndLineInRoom(stream, length);
+    return;
+  }
+  *at++ = '\n';
+  PlatWriteLine(stream, std::string_view(lineBuffer, length + 1));
+}

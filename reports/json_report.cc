@@ -1,0 +1,264 @@
+// The JSON report, written as the address list is walked: the document is
+// handed to the stream piece by piece, so that its size in memory doesn't
+// grow with the number of addresses.
+#include "reports/json_report.h"
+
+#include <charconv>
+#include <cinttypes>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "platform/platform.h"
+#include "reports/format.h"
+#include "reports/utf8_text.h"
+#include "settings/run_settings.h"
+#include "stats/traffic.h"
+#include "templates/template_table.h"
+
+namespace {
+
+// Hand the text over once it holds this much.
+constexpr size_t kFlushAt = 64 * 1024;
+
+// The names of the categories, in the order N A T R F.
+constexpr const char* kCategoryNames[kCategoryCount] = {
+    "netmail", "arcmail", "tic", "request", "other"};
+
+// The JSON names of the message kinds, by Tpl slot.
+constexpr const char* kMessageNames[kMessageKindCount] = {
+    "session_completed", "session_aborted", "session_keyboard_abort",
+    "sent",              "received",        "batch_send",
+    "batch_receive",     "receive_done_a",  "send_done_a",
+    "receive_done_b",    "send_done_b",     "address",
+    "traffic"};
+
+// A writer of indented JSON: members and elements are separated by the
+// writer, so that each value is one call.
+struct JsonWriter {
+  PlatFile* stream = nullptr;
+  std::string text;
+  int depth = 0;
+  bool first = true;  // no member yet in the innermost container
+  int inlineDepth = 0;  // containers written on one line: the innermost
+
+  void Flush() {
+    PlatWrite(stream, text);
+    text.clear();
+  }
+  void NewLine() {
+    text.push_back('\n');
+    text.append(2 * static_cast<size_t>(depth), ' ');
+  }
+  // The separator and the key of the next value; an empty key for an
+  // element of an array.
+  void Key(std::string_view key) {
+    if (!first) text.push_back(',');
+    if (inlineDepth > 0) {
+      if (!first) text.push_back(' ');
+    } else {
+      NewLine();
+    }
+    first = false;
+    if (key.empty()) return;
+    text.push_back('"');
+    text.append(key);
+    text.append("\": ");
+  }
+  void Open(std::string_view key, char bracket) {
+    Key(key);
+    text.push_back(bracket);
+    ++depth;
+    first = true;
+  }
+  // The same for a container written on one line, as "{"files": 1, ...}".
+  void OpenInline(std::string_view key, char bracket) {
+    Open(key, bracket);
+    ++inlineDepth;
+  }
+  void Close(char bracket) {
+    --depth;
+    if (inlineDepth > 0) {
+      --inlineDepth;
+    } else if (!first) {
+      NewLine();
+    }
+    text.push_back(bracket);
+    first = false;
+    if (text.size() >= kFlushAt) Flush();
+  }
+  void Int(std::string_view key, int64_t value) {
+    Key(key);
+    char digits[32];
+    std::snprintf(digits, sizeof digits, "%" PRId64, value);
+    text.append(digits);
+  }
+  void Unsigned(std::string_view key, uint64_t value) {
+    Key(key);
+    char digits[32];
+    std::snprintf(digits, sizeof digits, "%" PRIu64, value);
+    text.append(digits);
+  }
+  // The shortest text that reads back as the same double; an integral
+  // value keeps no decimals.
+  void Double(std::string_view key, double value) {
+    Key(key);
+    // JSON has no text for them; no sum of logged values gives one.
+    if (!std::isfinite(value)) {
+      text.append("null");
+      return;
+    }
+    char digits[40];
+    std::to_chars_result end =
+        std::to_chars(digits, digits + sizeof digits, value);
+    text.append(digits, end.ptr);
+  }
+  void String(std::string_view key, std::string_view bytes) {
+    Key(key);
+    AppendJsonString(&text, bytes);
+  }
+  void Null(std::string_view key) {
+    Key(key);
+    text.append("null");
+  }
+};
+
+void WritePeriodEnd(JsonWriter* json, std::string_view key,
+                    const PeriodEndModel& end) {
+  json->OpenInline(key, '{');
+  json->String("text", end.date);
+  json->String("time", end.time);
+  const CalendarDate& calendar = end.calendar;
+  if (calendar.known) {
+    char date[kIsoDateMax];
+    FormatIsoDate(calendar.year, calendar.month, calendar.day, date);
+    json->String("date", date);
+    json->Int("year", calendar.year);
+    json->Int("month", calendar.month);
+    json->Int("day", calendar.day);
+  } else {
+    json->Null("date");
+    json->Null("year");
+    json->Null("month");
+    json->Null("day");
+  }
+  json->Close('}');
+}
+
+// files, bytes, seconds and their rate.
+void WriteCell(JsonWriter* json, std::string_view key, int64_t files,
+               int64_t bytes, double seconds) {
+  json->OpenInline(key, '{');
+  json->Int("files", files);
+  json->Int("bytes", bytes);
+  json->Double("seconds", seconds);
+  json->Double("cps", TransferRate(bytes, seconds));
+  json->Close('}');
+}
+
+void WriteCellOf(JsonWriter* json, std::string_view key,
+                 const TrafficCell& cell) {
+  WriteCell(json, key, cell.files, cell.bytes, cell.seconds);
+}
+
+// Sessions, on-line time, the rates and the traffic by category and
+// direction of one record; base is the percentage base of its on-line time.
+void WriteTraffic(JsonWriter* json, const AddrStats& record, int64_t base) {
+  json->Int("sessions", record.sessions);
+  json->Int("failed_sessions", record.abortedSessions);
+  json->Int("online_seconds", record.onlineSeconds);
+  json->Double("online_percentage",
+               OnlinePercentage(record.onlineSeconds, base));
+  int64_t inFiles = 0, outFiles = 0, inBytes = 0, outBytes = 0;
+  double inSeconds = 0.0, outSeconds = 0.0;
+  json->Open("categories", '{');
+  for (int c = 0; c < kCategoryCount; ++c) {
+    // Cells are stored N in, N out, A in, A out, ...
+    const TrafficCell& in = record.traffic[2 * c];
+    const TrafficCell& out = record.traffic[2 * c + 1];
+    json->Open(std::string_view(&kAllCategories[c], 1), '{');
+    json->String("name", kCategoryNames[c]);
+    WriteCellOf(json, "inbound", in);
+    WriteCellOf(json, "outbound", out);
+    WriteCell(json, "total", int64_t{in.files} + out.files,
+              AddBytes(in.bytes, out.bytes), in.seconds + out.seconds);
+    json->Close('}');
+    inFiles += in.files;
+    outFiles += out.files;
+    inBytes = AddBytes(inBytes, in.bytes);
+    outBytes = AddBytes(outBytes, out.bytes);
+    inSeconds += in.seconds;
+    outSeconds += out.seconds;
+  }
+  json->Close('}');
+  WriteCell(json, "inbound", inFiles, inBytes, inSeconds);
+  WriteCell(json, "outbound", outFiles, outBytes, outSeconds);
+  int64_t bytes = AddBytes(inBytes, outBytes);
+  WriteCell(json, "total", inFiles + outFiles, bytes, inSeconds + outSeconds);
+  json->Double("effective_cps", EffectiveRate(bytes, record.onlineSeconds));
+}
+
+void WritePass(JsonWriter* json, const PassCountsRecord& pass) {
+  json->Open("pass", '{');
+  json->Unsigned("lines", pass.lines);
+  json->Unsigned("timed_lines", pass.timedLines);
+  json->Unsigned("date_lines", pass.dateLines);
+  json->Open("recognised", '{');
+  for (int kind = 0; kind < kMessageKindCount; ++kind) {
+    json->Unsigned(kMessageNames[kind], pass.recognised[kind]);
+  }
+  json->Close('}');
+  json->Unsigned("sessions", pass.sessions);
+  json->Unsigned("transfers", pass.transfers);
+  json->Unsigned("transfers_unlisted", pass.unlisted);
+  json->Close('}');
+}
+
+}  // namespace
+
+void WriteJsonReport(const RunModel& model, PlatFile* stream) {
+  JsonWriter json;
+  json.stream = stream;
+  json.text.push_back('{');
+  ++json.depth;
+  json.Int("schema", kJsonSchema);
+  json.OpenInline("tool", '{');
+  json.String("name", "korvath");
+  json.String("title", ProgramTitle);
+  json.String("version", ProgramVersion);
+  json.Close('}');
+  json.Int("code_page", model.codePage);
+  json.String("file_type_filter", model.fileTypeFilter);
+  json.Open("period", '{');
+  WritePeriodEnd(&json, "start", model.start);
+  WritePeriodEnd(&json, "end", model.end);
+  json.Int("work_seconds", model.workSeconds);
+  json.Close('}');
+  WritePass(&json, model.pass);
+  json.Open("files_list", '{');
+  WriteCellOf(&json, "inbound", model.filesListTotals.inbound);
+  WriteCellOf(&json, "outbound", model.filesListTotals.outbound);
+  json.Close('}');
+  // The overall block: the run's on-line time against the work time.
+  json.Open("totals", '{');
+  WriteTraffic(&json, model.totals, model.workSeconds);
+  json.Close('}');
+  json.Open("addresses", '[');
+  for (const AddrStats* record = model.firstAddress; record != nullptr;
+       record = record->next) {
+    json.Open("", '{');
+    json.String("address", record->address);
+    json.Int("zone", record->key.zone);
+    json.Int("net", record->key.net);
+    json.Int("node", record->key.node);
+    json.Int("point", record->key.point);
+    WriteTraffic(&json, *record, model.onlineSeconds);
+    json.Close('}');
+  }
+  json.Close(']');
+  json.Close('}');
+  json.text.push_back('\n');
+  json.Flush();
+}
