@@ -107,14 +107,11 @@ char* PutNumber(char* at, int64_t number) {
   return end;
 }
 
-// "YYYY-MM-DD" of a known date, else the date text.
-char* FormatDate(char* at, const char (&text)[kDateMax],
-                 const CalendarDate& date, bool keepsAscii) {
-  if (!date.known) return PutBufferField(at, text, keepsAscii);
+// "YYYY-MM-DD" of a known date: at most kIsoDateMax - 1 characters.
+char* FormatDate(char* at, const CalendarDate& date) {
   if (date.year < 0 || date.year >= kFourDigitYears) {
-    char iso[kIsoDateMax];
-    FormatIsoDate(date.year, date.month, date.day, iso);
-    return PutCsvField(at, iso);
+    FormatIsoDate(date.year, date.month, date.day, at);
+    return at + std::strlen(at);
   }
   std::memcpy(at, kDigitPairs.text[date.year / 100], 2);
   std::memcpy(at + 2, kDigitPairs.text[date.year % 100], 2);
@@ -125,53 +122,34 @@ char* FormatDate(char* at, const char (&text)[kDateMax],
   return at + 10;
 }
 
-// A field as formatted last, for a field that stays the same over many rows
-// (the date): the row copies it whole. The session's address changes too
-// often for it to pay.
-template <size_t kSource, size_t kRoom>
-struct KeptField {
-  char source[kSource] = {};  // the text it was made from
-  int32_t year = 0;           // dates: the year it was made with
+// The date field as formatted last: the date of the rows changes once a day
+// of log, so a row copies the field whole while its calendar date stays.
+struct KeptDate {
   bool made = false;
-  char field[kRoom + kShortField] = {};
+  CalendarDate date;
+  char field[kIsoDateMax + kShortField] = {};
   size_t length = 0;
-
-  bool Holds(const char (&text)[kSource], int32_t textYear) const {
-    return made && year == textYear &&
-           std::memcmp(source, text, kSource) == 0;
-  }
-  void Keep(const char (&text)[kSource], int32_t textYear, const char* start,
-            const char* end) {
-    std::memcpy(source, text, kSource);
-    year = textYear;
-    length = static_cast<size_t>(end - start);
-    std::memcpy(field, start, length);
-    made = true;
-  }
-  char* Put(char* at) const {
-    if (length <= kShortField) {
-      std::memcpy(at, field, kShortField);
-    } else {
-      std::memcpy(at, field, length);
-    }
-    return at + length;
-  }
 };
 
 struct CsvRowState {
   bool keepsAscii = true;
-  KeptField<kDateMax, CsvFieldRoom(kDateMax) + kIsoDateMax> date;
+  KeptDate date;
 };
 CsvRowState CsvRows;
 
+// A date text without a calendar date ("?? ???") is written as it is.
 char* PutDate(char* at, const char (&text)[kDateMax],
               const CalendarDate& date) {
-  if (!CsvRows.date.Holds(text, date.year)) {
-    char field[sizeof CsvRows.date.field];
-    char* end = FormatDate(field, text, date, CsvRows.keepsAscii);
-    CsvRows.date.Keep(text, date.year, field, end);
+  if (!date.known) return PutBufferField(at, text, CsvRows.keepsAscii);
+  KeptDate& kept = CsvRows.date;
+  if (!kept.made || kept.date.year != date.year ||
+      kept.date.month != date.month || kept.date.day != date.day) {
+    kept.length = static_cast<size_t>(FormatDate(kept.field, date) - kept.field);
+    kept.date = date;
+    kept.made = true;
   }
-  return CsvRows.date.Put(at);
+  std::memcpy(at, kept.field, kShortField);
+  return at + kept.length;
 }
 
 }  // namespace
@@ -194,13 +172,7 @@ void WriteCsvRow(PlatFile* stream, const TransferTexts& texts,
   at = PutBufferField(at, texts.time, CsvRows.keepsAscii);
   *at++ = ',';
   at = PutBufferField(at, texts.address, CsvRows.keepsAscii);
-  if (direction == Direction::kInbound) {
-    std::memcpy(at, ",in,", 4);
-    at += 4;
-  } else {
-    std::memcpy(at, ",out,", 5);
-    at += 5;
-  }
+  at = PutRight(at, direction == Direction::kInbound ? ",in," : ",out,", 0);
   at = PutBufferField(at, texts.name, CsvRows.keepsAscii);
   *at++ = ',';
   at = PutNumber(at, size);

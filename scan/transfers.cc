@@ -2,6 +2,9 @@
 // totals and rows, and the hand-over to the personal statistics files.
 #include "scan/transfers.h"
 
+#include <cstdint>
+#include <cstring>
+
 #include "reports/csv_row.h"
 #include "reports/files_list_row.h"
 #include "reports/personal_files.h"
@@ -13,6 +16,31 @@
 #include "stats/run_totals.h"
 
 namespace {
+
+// The calendar date of the rows' date text, worked out again only when its
+// bytes or its year change: the date changes once a day of log.
+struct KeptCalendar {
+  bool made = false;
+  uint64_t head = 0;  // the date text's first eight bytes
+  uint16_t tail = 0;  // and its last two
+  int32_t year = 0;
+  CalendarDate calendar;
+};
+KeptCalendar RowsCalendar;
+
+const CalendarDate& CalendarOfRow(const char (&date)[kDateMax], int32_t year) {
+  static_assert(kDateMax == sizeof(uint64_t) + sizeof(uint16_t));
+  uint64_t head;
+  uint16_t tail;
+  std::memcpy(&head, date, sizeof head);
+  std::memcpy(&tail, date + sizeof head, sizeof tail);
+  KeptCalendar& kept = RowsCalendar;
+  if (!kept.made || kept.head != head || kept.tail != tail ||
+      kept.year != year) {
+    kept = {true, head, tail, year, CalendarOf(date, year)};
+  }
+  return kept.calendar;
+}
 
 bool InFilter(FileCategory category) {
   for (const char* listed = Settings.fileTypeFilter; *listed != '\0';
@@ -44,7 +72,7 @@ void RecordCategorisedTransfer(char* lineBuffer, const TransferTexts& texts,
     }
     if (Settings.csvStream != nullptr) {
       WriteCsvRow(Settings.csvStream, texts,
-                  CalendarOf(texts.date, ReportPeriod.currentYear), direction,
+                  CalendarOfRow(texts.date, ReportPeriod.currentYear), direction,
                   size, cps, category, lineBuffer);
     }
   }
