@@ -75,18 +75,23 @@ LongOptionsOutcome TakeLongOptions(int argc, char** argv,
       version = true;
     } else if (arg == "--quiet") {
       settings->quiet = true;
-    } else if (const char* json = ValueOf(arg, "--json")) {
+    } else if (const char* json = ValueOf(arg, "--json");
+               json != nullptr && *json != '\0') {
       settings->jsonPath = json;
-    } else if (const char* csv = ValueOf(arg, "--csv")) {
+    } else if (const char* csv = ValueOf(arg, "--csv");
+               csv != nullptr && *csv != '\0') {
       settings->csvPath = csv;
     } else if (const char* page = ValueOf(arg, "--codepage")) {
       if (!ReadCodePage(page, &settings->codePage) && problem->empty()) {
         *problem = "Can't read code page " + std::string(page) + "\n";
       }
-    } else if (arg == "--json" || arg == "--csv" || arg == "--codepage") {
+    } else if (std::string_view name = arg.substr(0, arg.find('='));
+               name == "--json" || name == "--csv" || name == "--codepage") {
+      // The option without its value, or with an empty one.
       if (problem->empty()) {
-        *problem = "Option " + std::string(arg) + " needs a value: " +
-                   std::string(arg) + (arg == "--codepage" ? "=N\n" : "=FILE\n");
+        *problem = "Option " + std::string(name) + " needs a value: " +
+                   std::string(name) +
+                   (name == "--codepage" ? "=N\n" : "=FILE\n");
       }
     } else {
       Hint(kHintOption, "unknown option " + std::string(arg) + "; see --help");

@@ -65,6 +65,8 @@ TEST(LongOptions, OutcomesOfEachForm) {
        "Can't read code page 123456\n"},
       {{"--csv"}, LongOptionsOutcome::kBad,
        "Option --csv needs a value: --csv=FILE\n"},
+      {{"--json="}, LongOptionsOutcome::kBad,
+       "Option --json needs a value: --json=FILE\n"},
       // An unknown one is dropped with a hint, as "-x" is.
       {{"--jsonx=a", "log"}, LongOptionsOutcome::kRun, ""},
       {{"--", "log"}, LongOptionsOutcome::kRun, ""},
