@@ -48,13 +48,14 @@ TEST(CliExtensions, QuietRunsPrintMessagesOnStandardErrorOnly) {
     int status;
   };
   const Case cases[] = {
-      {"a good run", {"--quiet", "log.txt", "/s:s.txt", "/p:list.txt"},
-       "Can't open list.txt\n", kExitOk},
+      {"an address list that can't be opened",
+       {"--quiet", "log.txt", "/s:s.txt", "/p:list.txt"},
+       "Can't open list.txt\n", kExitFailed},
       {"a log that can't be opened", {"missing.log", "/o:f.txt", "--quiet"},
        "Can't open missing.log\n", kExitFailed},
       {"a language file that can't be read",
        {"log.txt", "/l:none.lng", "/i:i.txt", "--quiet"},
-       "Can't read language info from none.lng\n", kExitOk},
+       "Can't read language info from none.lng\n", kExitFailed},
       // A bare call still shows its usage, where the messages go.
       {"too few arguments", {"--quiet"}, "\nUsage:\n", kExitNothingToDo},
   };
