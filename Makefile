@@ -7,6 +7,9 @@
 #   make fuzz-ci  the same for 30 seconds each, as CI does
 #   make lint   clang-tidy with the checks of .clang-tidy
 #   make bench  build and time the log pass on generated 100 MB and 1 GB logs
+#   make windows       cross-build build-win/korvath.exe with MinGW-w64
+#   make windows-zip   build-win/korvath-windows.zip: the .exe, manual, examples
+#   make test-windows  build the Windows tests and run them under wine
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 PREFIX ?= /usr/local
 BUILD ?= build
@@ -18,9 +21,15 @@ FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 600
 FUZZ_AT_ONCE ?= 4
 LINT_BUILD ?= build-lint
+WIN_BUILD ?= build-win
+WIN_TEST_BUILD ?= build-win-test
+WIN_TOOLCHAIN = $(CURDIR)/cmake/mingw-w64-x86_64.cmake
+# Debian's googletest package: the sources, built with the cross compiler.
+GTEST_SOURCE ?= /usr/src/googletest
 FUZZ_TARGETS = fuzz_run fuzz_language_file fuzz_address_list fuzz_template_scan
 
-.PHONY: all build run test test-plain test-asan test-tsan check-includes fuzz fuzz-ci lint bench install clean
+.PHONY: all build run test test-plain test-asan test-tsan check-includes fuzz fuzz-ci lint bench install clean \
+	windows windows-zip test-windows
 
 all: build
 
@@ -78,8 +87,28 @@ lint:
 	cmake -S . -B $(LINT_BUILD) -DCMAKE_EXPORT_COMPILE_COMMANDS=ON $(CMAKE_FLAGS) > /dev/null
 	run-clang-tidy -quiet -p $(LINT_BUILD) -j $(JOBS) '^$(CURDIR)/(base|settings|driver|templates|scan|stats|reports|platform|fuzz)/(?!.*_test\.cc)'
 
+windows:
+	cmake -S . -B $(WIN_BUILD) -DCMAKE_TOOLCHAIN_FILE=$(WIN_TOOLCHAIN) -DCMAKE_BUILD_TYPE=Release -DKORVATH_TESTS=OFF $(CMAKE_FLAGS) > /dev/null
+	cmake --build $(WIN_BUILD) -j $(JOBS) --target korvath
+
+windows-zip: windows
+	@rm -rf $(WIN_BUILD)/zip $(WIN_BUILD)/korvath-windows.zip && mkdir -p $(WIN_BUILD)/zip
+	cp $(WIN_BUILD)/korvath.exe docs/korvath.doc examples/brindle.log examples/addrlist.txt $(WIN_BUILD)/zip/
+	cd $(WIN_BUILD)/zip && cmake -E tar cf ../korvath-windows.zip --format=zip korvath.exe korvath.doc brindle.log addrlist.txt
+	@echo "$(WIN_BUILD)/korvath-windows.zip"
+
+# The unit and end-to-end tests of the Windows build, under wine in a
+# temporary wine prefix (tools/wine_run.sh), with no display; then the tool
+# on a console in tmux (tools/wine_console_check.sh).
+test-windows:
+	cmake -S . -B $(WIN_TEST_BUILD) -DCMAKE_TOOLCHAIN_FILE=$(WIN_TOOLCHAIN) -DCMAKE_BUILD_TYPE=Release -DKORVATH_WERROR=ON -DKORVATH_GTEST_SOURCE=$(GTEST_SOURCE) $(CMAKE_FLAGS) > /dev/null
+	cmake --build $(WIN_TEST_BUILD) -j $(JOBS)
+	@prefix=$$(mktemp -d "$${TMPDIR:-/tmp}/korvath-wine.XXXXXX") && export KORVATH_WINEPREFIX=$$prefix && \
+	  ctest --test-dir $(WIN_TEST_BUILD) --output-on-failure && tools/wine_console_check.sh $(WIN_TEST_BUILD); \
+	  status=$$?; WINEPREFIX=$$prefix wineserver -k 2> /dev/null; rm -rf "$$prefix"; exit $$status
+
 install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)
 
 clean:
-	rm -rf $(BUILD) $(TEST_BUILD) $(ASAN_BUILD) $(TSAN_BUILD) $(FUZZ_BUILD) $(LINT_BUILD) out
+	rm -rf $(BUILD) $(TEST_BUILD) $(ASAN_BUILD) $(TSAN_BUILD) $(FUZZ_BUILD) $(LINT_BUILD) $(WIN_BUILD) $(WIN_TEST_BUILD) out

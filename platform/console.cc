@@ -94,6 +94,8 @@ bool PlatConsoleIsTerminal() {
   return ConsoleCapture == nullptr && OsConsoleIsTerminal();
 }
 
+std::string_view PlatConsoleLineEnd() { return kOsConsoleLineEnd; }
+
 int64_t PlatMilliseconds() { return OsMilliseconds(); }
 
 bool PlatConsoleAtLineStart() {

@@ -6,6 +6,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 // An open file of the OS: a descriptor, or a handle kept as a number.
 using OsFile = intptr_t;
@@ -103,6 +105,14 @@ bool OsErrorWrite(const char* data, size_t size);
 // small.
 int64_t OsCodePageToUtf8(int codePage, const char* bytes, size_t size,
                          char* out, size_t room);
+// The line end that OsConsoleWrite writes for "\n".
+extern const char kOsConsoleLineEnd[];
+
+// Runs the program at the path args[0] with the arguments after it, as
+// the program gets them, and waits for its end; its standard output is
+// appended to *output, its standard error is ours. The exit status, or -1
+// when it could not be started or was ended by a signal.
+int OsRunProgram(const std::vector<std::string>& args, std::string* output);
 
 // Makes SIGINT, SIGTERM and SIGHUP (the console's break and close events
 // where they are the OS's) call cleanUp, which must be async-signal-safe,

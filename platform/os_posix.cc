@@ -6,7 +6,9 @@
 #include <iconv.h>
 #include <sched.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -213,4 +215,33 @@ int64_t OsCodePageToUtf8(int codePage, const char* bytes, size_t size,
   ::iconv_close(converter);
   if (converted == static_cast<size_t>(-1) || inLeft != 0) return -1;
   return outAt - out;
+}
+
+const char kOsConsoleLineEnd[] = "\n";
+
+int OsRunProgram(const std::vector<std::string>& args, std::string* output) {
+  int pipeEnds[2];
+  if (::pipe2(pipeEnds, O_CLOEXEC) != 0) return -1;
+  posix_spawn_file_actions_t actions;
+  ::posix_spawn_file_actions_init(&actions);
+  ::posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
+  std::vector<char*> argv;
+  for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+  argv.push_back(nullptr);
+  pid_t child;
+  int started = ::posix_spawn(&child, args[0].c_str(), &actions, nullptr,
+                              argv.data(), environ);
+  ::posix_spawn_file_actions_destroy(&actions);
+  ::close(pipeEnds[1]);
+  char buffer[64 * 1024];
+  for (int64_t n; (n = OsRead(pipeEnds[0], buffer, sizeof buffer)) > 0;) {
+    output->append(buffer, static_cast<size_t>(n));
+  }
+  ::close(pipeEnds[0]);
+  if (started != 0) return -1;
+  int status;
+  while (::waitpid(child, &status, 0) < 0) {
+    if (errno != EINTR) return -1;
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }

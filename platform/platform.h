@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 // An open file. Text streams write every "\n" as CR LF; raw files are read
 // byte for byte. Opaque to callers.
@@ -180,6 +181,9 @@ void PlatConsolePrintf(const char* format, ...)
 void PlatConsoleFlush();
 // Whether standard output is a terminal.
 bool PlatConsoleIsTerminal();
+// The line end the console writes for each "\n" of its texts: "\n", or
+// "\r\n" on systems whose line end that is.
+std::string_view PlatConsoleLineEnd();
 // Monotonic milliseconds, for throttling progress on a terminal.
 int64_t PlatMilliseconds();
 // Tests: while capture is not null, console output is appended to it instead
@@ -240,6 +244,14 @@ bool PlatCopyInto(PlatFile* out, const char* path);
 std::string PlatFolderOf(const std::string& path);
 // Whether the console's last text ended its line (or nothing was written).
 bool PlatConsoleAtLineStart();
+
+// --- Other programs (for the tests of the built tool). ---
+
+// Runs the program at the path args[0] with the arguments after it, each
+// received as it is here, and waits for its end; its standard output is
+// appended to *output, its standard error is this process's. Gives the
+// exit status, or -1 when it could not be started or did not exit.
+int PlatRunProgram(const std::vector<std::string>& args, std::string* output);
 
 // --- Test switches. ---
 

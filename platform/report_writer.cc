@@ -10,16 +10,25 @@
 #include <thread>
 #include <utility>
 
-// A ring of buffers that the stream fills and the thread writes in turn.
+#include "base/slot_ring.h"
+
+// A buffer handed to the writer and the number of its bytes to write.
+struct WriterSlot {
+  StreamBuffer buffer;
+  size_t size = 0;
+};
+
+// A ring of buffers that the stream fills and the thread writes in turn:
+// the stream claims the slots, the thread hands them back once written.
+// Both counters are read and changed under mutex, so that each side can
+// wait for the other on changed.
 struct ReportWriter {
   static constexpr size_t kBuffers = 4;
-  std::vector<char> buffers[kBuffers];
-  size_t sizes[kBuffers] = {};
+  SlotRing<WriterSlot> ring{kBuffers};  // claimed: handed over; handedBack:
+                                        // written
   // All below under mutex.
-  uint64_t queued = 0;   // buffers handed over
-  uint64_t written = 0;  // buffers written
-  bool failed = false;   // a write failed
-  bool stop = false;     // no more buffers come
+  bool failed = false;  // a write failed
+  bool stop = false;    // no more buffers come
   bool writerWaits = false;
   bool streamWaits = false;
   std::mutex mutex;
@@ -38,17 +47,20 @@ void WriteBuffers(PlatFile* file) {
   std::unique_lock<std::mutex> lock(writer.mutex);
   for (;;) {
     writer.writerWaits = true;
-    writer.changed.wait(
-        lock, [&] { return writer.queued != writer.written || writer.stop; });
+    SlotRing<WriterSlot>& ring = writer.ring;
+    writer.changed.wait(lock, [&] {
+      return ring.claimed != ring.handedBack.load() || writer.stop;
+    });
     writer.writerWaits = false;
-    if (writer.queued == writer.written) return;  // stopped, all written
-    size_t slot = writer.written % ReportWriter::kBuffers;
+    uint64_t sequence = ring.handedBack.load();
+    if (ring.claimed == sequence) return;  // stopped, all written
+    WriterSlot& slot = ring.At(sequence);
     bool ok = !writer.failed;  // after a failure nothing more is written
     lock.unlock();
-    if (ok) ok = WriteAt(file, writer.buffers[slot].data(), writer.sizes[slot]);
+    if (ok) ok = WriteAt(file, slot.buffer.data(), slot.size);
     lock.lock();
     if (!ok) writer.failed = true;
-    ++writer.written;
+    ring.handedBack = sequence + 1;
     if (writer.streamWaits) {
       lock.unlock();
       writer.changed.notify_all();
@@ -65,8 +77,8 @@ void StartReportWriter(PlatFile* file) {
     file->writerRefused = true;
     return;
   }
-  for (std::vector<char>& buffer : writer->buffers) {
-    if (!AllocateBuffer(&buffer, kWriteBufferSize)) {
+  for (uint64_t i = 0; i < writer->ring.size(); ++i) {
+    if (!AllocateBuffer(&writer->ring.At(i).buffer, kWriteBufferSize)) {
       file->writerRefused = true;
       return;
     }
@@ -82,14 +94,13 @@ void HandOverBuffer(PlatFile* file) {
   ReportWriter& writer = *file->writer;
   std::unique_lock<std::mutex> lock(writer.mutex);
   writer.streamWaits = true;
-  writer.changed.wait(lock, [&] {
-    return writer.queued - writer.written < ReportWriter::kBuffers;
-  });
+  SlotRing<WriterSlot>& ring = writer.ring;
+  writer.changed.wait(lock, [&] { return ring.IsFree(ring.claimed); });
   writer.streamWaits = false;
-  size_t slot = writer.queued % ReportWriter::kBuffers;
-  std::swap(file->buffer, writer.buffers[slot]);
-  writer.sizes[slot] = file->end;
-  ++writer.queued;
+  WriterSlot& slot = ring.At(ring.claimed);
+  std::swap(file->buffer, slot.buffer);
+  slot.size = file->end;
+  ++ring.claimed;
   if (writer.failed) file->failed = true;
   bool wake = writer.writerWaits;
   lock.unlock();

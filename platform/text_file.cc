@@ -91,14 +91,8 @@ PlatFile* OpenStream(const char* path, OsOpenMode mode, FileKind kind,
   return file;
 }
 
-bool AllocateBuffer(std::vector<char>* buffer, size_t size) {
-  if (InjectedFailure()) return false;
-  try {
-    buffer->resize(size);
-  } catch (const std::bad_alloc&) {
-    return false;
-  }
-  return true;
+bool AllocateBuffer(StreamBuffer* buffer, size_t size) {
+  return !InjectedFailure() && buffer->Allocate(size);
 }
 
 bool WriteAt(PlatFile* file, const char* data, size_t size) {

@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <vector>
+#include <new>
 
 #include "platform/os.h"
 #include "platform/platform.h"
@@ -19,10 +19,30 @@ enum class FileKind { kTextWrite, kTextRead, kRaw };
 
 struct ReportWriter;
 
+// A stream's buffer, its bytes left unset when it is made: a stream writes
+// its buffer before it reads it, and clearing 64 KB for every open of a
+// personal file costs more than the open.
+class StreamBuffer {
+ public:
+  char* data() { return bytes_.get(); }
+  const char* data() const { return bytes_.get(); }
+  bool empty() const { return bytes_ == nullptr; }
+  // False, with the buffer as it was, when there is no memory for it.
+  bool Allocate(size_t size) {
+    char* bytes = new (std::nothrow) char[size];
+    if (bytes == nullptr) return false;
+    bytes_.reset(bytes);
+    return true;
+  }
+
+ private:
+  std::unique_ptr<char[]> bytes_;
+};
+
 // A big buffer of the streams (a write buffer, the read buffer): false when
 // there is no memory for it (or the test switch says so), with the buffer
 // as it was.
-bool AllocateBuffer(std::vector<char>* buffer, size_t size);
+bool AllocateBuffer(StreamBuffer* buffer, size_t size);
 
 struct PlatFile {
   OsFile os = kNoOsFile;
@@ -31,7 +51,7 @@ struct PlatFile {
   // writes nothing more, so that a later write can't land after a gap.
   bool failed = false;
   bool readFailed = false;         // read: a read failed (not the end)
-  std::vector<char> buffer;        // pending output, or read-ahead
+  StreamBuffer buffer;             // pending output, or read-ahead
   size_t begin = 0;                // read: first unread byte in buffer
   size_t end = 0;                  // end of valid (read) or pending (write)
                                    // bytes in buffer

@@ -1,4 +1,5 @@
-// Thread starts, and the test switch that makes them fail.
+// Thread starts and the test switch that makes them fail; other programs
+// run for the tests.
 #include <atomic>
 #include <new>
 #include <system_error>
@@ -66,3 +67,7 @@ void PlatFailThreadStartsAfter(int starts) {
 }
 
 int PlatRefusedThreadStarts() { return ThreadStartsRefused; }
+
+int PlatRunProgram(const std::vector<std::string>& args, std::string* output) {
+  return args.empty() ? -1 : OsRunProgram(args, output);
+}

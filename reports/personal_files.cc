@@ -103,6 +103,47 @@ void ClosePersonalFile(PersonalEntry* entry, PlatFile* stream) {
   if (!PlatClose(stream)) entry->incomplete = true;
 }
 
+// Closes the file kept open for the entry's rows, if it is, so that the
+// next write opens it anew after them.
+void CloseRowStream(PersonalEntry* entry) {
+  if (entry->rowStream == nullptr) return;
+  ClosePersonalFile(entry, entry->rowStream);
+  entry->rowStream = nullptr;
+  for (int i = 0; i < RowStreams.count; ++i) {
+    if (RowStreams.entries[i] == entry) {
+      RowStreams.entries[i] = RowStreams.entries[--RowStreams.count];
+      break;
+    }
+  }
+}
+
+// The entry's file for a row. An open and a close for every row cost most
+// of a run on Windows (far more with a virus scanner watching each open),
+// so the files of the rows stay open, up to kPersonalRowStreamsMax of them,
+// well within any system's limit on open files: a file that is needed
+// when that many are open takes the place of the least recently used. The
+// rows of an address come together in its sessions, so each file is
+// opened about once for each session. The bytes are the same either way.
+// Null when the file can't be opened.
+PlatFile* RowStream(PersonalEntry* entry) {
+  if (entry->rowStream == nullptr) {
+    if (RowStreams.count == kPersonalRowStreamsMax) {
+      PersonalEntry* oldest = RowStreams.entries[0];
+      for (int i = 1; i < RowStreams.count; ++i) {
+        PersonalEntry* kept = RowStreams.entries[i];
+        if (kept->rowStreamUse < oldest->rowStreamUse) oldest = kept;
+      }
+      CloseRowStream(oldest);
+    }
+    PlatFile* stream = OpenPersonalFile(entry);
+    if (stream == nullptr) return nullptr;
+    RowStreams.entries[RowStreams.count++] = entry;
+    entry->rowStream = stream;
+  }
+  entry->rowStreamUse = ++RowStreams.uses;
+  return entry->rowStream;
+}
+
 }  // namespace
 
 void WritePersonalRow(const char* date, const char* time,
@@ -117,7 +158,7 @@ void WritePersonalRow(const char* date, const char* time,
     return;
   // As seen from the listed address: what it sent was received here.
   const char* marker = direction == Direction::kInbound ? "<=" : "=>";
-  PlatFile* stream = OpenPersonalFile(entry);
+  PlatFile* stream = RowStream(entry);
   if (stream == nullptr) return;
   char sizeText[kSizeTextMax];
   FormatSize(sizeText, static_cast<uint64_t>(size));
@@ -125,7 +166,6 @@ void WritePersonalRow(const char* date, const char* time,
   std::snprintf(lineBuffer, kLineBufferSize, "%s %s %s %12s %10s % 5d\n", date,
                 time, marker, name, sizeText, cps);
   PlatWrite(stream, lineBuffer);
-  ClosePersonalFile(entry, stream);
 }
 
 void WritePersonalRow(const char* date, const char* time, const char* address,
@@ -140,6 +180,8 @@ PlatFile* OpenPersonalBlock(const AddressKey& address) {
   // whether or not its file can be opened.
   PersonalEntry* entry = FindPersonalEntry(address);
   if (entry == nullptr) return nullptr;
+  // The block follows the rows: their stream ends first.
+  CloseRowStream(entry);
   PlatFile* stream = OpenPersonalFile(entry);
   if (stream != nullptr) PlatWrite(stream, std::string(kRule) + "\n");
   BlockEntry = entry;
@@ -188,6 +230,7 @@ void FinishPersonalFiles(bool replace) {
     // "\b" x 20 and "% 20s": the blank flag means nothing for a text.
     PlatConsolePrintf("\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b%20s",
                       entry->address);
+    CloseRowStream(entry);
     const std::string& tempName = entry->tempName;
     if (!tempName.empty()) {
       // Only a complete file, on the disk, replaces the older one: an

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/platform.h"
-#include "scan/slot_ring.h"
+#include "base/slot_ring.h"
 #include "scan/wait_point.h"
 
 namespace {

@@ -13,6 +13,7 @@
 #include "templates/template_scan.h"
 
 PersonalEntry* PersonalList = nullptr;
+PersonalRowStreams RowStreams;
 
 bool StatisticsWanted() {
   return Settings.summaryStream != nullptr || Settings.infoStream != nullptr ||
@@ -118,9 +119,11 @@ PersonalEntry* FindPersonalEntry(const AddressKey& key) {
 void ReleasePersonalList() {
   while (PersonalList != nullptr) {
     PersonalEntry* next = PersonalList->next;
+    PlatClose(PersonalList->rowStream);
     delete PersonalList;
     PersonalList = next;
   }
+  RowStreams = PersonalRowStreams();
 }
 
 void FailNthPersonalEntryAllocation(int n) { FailCountdown = n; }

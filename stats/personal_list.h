@@ -4,9 +4,12 @@
 #define KORVATH_STATS_PERSONAL_LIST_H_
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 #include "stats/addr_stats.h"
+
+struct PlatFile;
 
 constexpr size_t kPersonalAddressMax = 24;     // 23 characters
 constexpr size_t kPersonalCategoriesMax = 8;   // 7 characters
@@ -22,10 +25,23 @@ struct PersonalEntry {
   // A write, reopening or close of its temporary file failed: the file is
   // incomplete and replaces nothing.
   bool incomplete = false;
+  PlatFile* rowStream = nullptr;  // its file, while kept open for rows
+  uint64_t rowStreamUse = 0;      // when a row last used rowStream
+};
+
+// The personal files kept open from one row to the next, at most
+// kPersonalRowStreamsMax, the least recently used closed for another
+// (reports/personal_files.cc keeps them).
+constexpr int kPersonalRowStreamsMax = 64;
+struct PersonalRowStreams {
+  PersonalEntry* entries[kPersonalRowStreamsMax] = {};  // rowStream open
+  int count = 0;
+  uint64_t uses = 0;  // rows written through them so far
 };
 
 // First entry, in file order; null without a list.
 extern PersonalEntry* PersonalList;
+extern PersonalRowStreams RowStreams;
 
 // Holds when the summary, the info or the JSON stream is open or the
 // personal list has an entry; evaluated afresh at every call.
@@ -40,7 +56,8 @@ void LoadPersonalList();
 PersonalEntry* FindPersonalEntry(const char* address);
 // The same for the key of an address.
 PersonalEntry* FindPersonalEntry(const AddressKey& key);
-// Frees every entry (without touching any file); PersonalList becomes null.
+// Frees every entry, closing a file kept open (any other file is left as
+// it is); PersonalList becomes null.
 void ReleasePersonalList();
 
 // Tests: the nth following entry allocation of LoadPersonalList fails,

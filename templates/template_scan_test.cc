@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cinttypes>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -22,7 +23,7 @@ constexpr int kMaxConversions = 4;
 struct Outputs {
   char words[kMaxConversions][kWordMax];
   int32_t ints[kMaxConversions];
-  long longs[kMaxConversions];  // sscanf's %ld
+  int64_t longs[kMaxConversions];  // the template's %ld: 64 bits everywhere
   Outputs() {
     for (int i = 0; i < kMaxConversions; ++i) {
       std::strcpy(words[i], "untouched");
@@ -132,7 +133,14 @@ TEST(ScanTemplate, AgreesWithSscanf) {
                    : kinds[i] == 'd' ? static_cast<void*>(&expected.ints[i])
                                      : static_cast<void*>(&expected.longs[i]);
     }
-    int expectedCount = std::sscanf(row.line, row.format, targets[0],
+    // The template's %ld reads 64 bits on every system, sscanf's a long,
+    // which has 32 on Windows: the reference reads SCNd64.
+    std::string format = row.format;
+    for (size_t at = 0; (at = format.find("%ld", at)) != std::string::npos;) {
+      format.replace(at, 3, "%" SCNd64);
+      ++at;
+    }
+    int expectedCount = std::sscanf(row.line, format.c_str(), targets[0],
                                     targets[1], targets[2], targets[3]);
     if (expectedCount == EOF) expectedCount = 0;  // we count, never EOF
 

@@ -1,12 +1,12 @@
 // End-to-end tests of the command line and the run sequence.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "driver/run.h"
+#include "tests/binary_run.h"
 #include "tests/test_util.h"
 
 namespace {
@@ -77,23 +77,17 @@ TEST(Cli, ReportThatCannotBeCreatedLeavesEarlierOnesEmpty) {
 TEST(Cli, BinaryPrintsBannerAndUsageOnEarlyEnds) {
   ScopedTempDir dir;
   struct Case {
-    const char* args;
+    std::vector<std::string> args;
     std::string console;
   } cases[] = {
-      {"log.txt", BannerText() + kUsage},
-      {"log.txt /l:x.lng", BannerText()},
+      {{"log.txt"}, BannerText() + kUsage},
+      {{"log.txt", "/l:x.lng"}, BannerText()},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.args);
-    std::string command = std::string(KORVATH_BINARY) + " " + c.args;
-    FILE* pipe = popen(command.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    std::string console;
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-      console.append(buffer, n);
-    EXPECT_EQ(WEXITSTATUS(pclose(pipe)), kExitNothingToDo);
+    SCOPED_TRACE(c.args.back());
+    BinaryResult result = RunBinary(c.args);
+    EXPECT_EQ(result.status, kExitNothingToDo);
+    const std::string& console = result.console;
     // The banner's build date and time are those of the binary.
     EXPECT_EQ(console.substr(0, 40), c.console.substr(0, 40));
     EXPECT_EQ(console.size(), c.console.size());

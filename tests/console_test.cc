@@ -7,10 +7,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <random>
 #include <thread>
 
-#include <unistd.h>
-
+#include "tests/binary_run.h"
 #include "tests/test_util.h"
 
 namespace {
@@ -36,10 +36,11 @@ TEST(Console, PipeGetsTheBytesOfTheCapturedConsole) {
   for (int lines : {0, 9, 10, 99, 100, 250, 1234}) {
     SCOPED_TRACE(lines);
     WriteFile("log.txt", CountedLog(lines));
-    // Through a pipe: the console is no terminal, every count is written.
-    ASSERT_TRUE(Shell(std::string(KORVATH_BINARY) +
-                      " log.txt /s:summary.txt | cat > console.txt"));
-    std::string piped = ReadFile("console.txt");
+    // Through a pipe: the console is no terminal, every count is written
+    // (in the platform's line ends, which RunBinary gives as "\n").
+    BinaryResult run = RunBinary({"log.txt", "/s:summary.txt"});
+    ASSERT_EQ(run.status, 0);
+    std::string piped = run.console;
     std::string pipedSummary = ReadFile("summary.txt");
     RunResult captured = RunInProcess({"log.txt", "/s:summary.txt"});
     EXPECT_EQ(piped, captured.console);
@@ -53,7 +54,8 @@ TEST(Console, TerminalShowsTheLastCount) {
   }
   ScopedTempDir dir;
   WriteFile("log.txt", CountedLog(1234));
-  const std::string session = "korvath-console-" + std::to_string(getpid());
+  const std::string session =
+      "korvath-console-" + std::to_string(std::random_device{}() % 1000000);
   const std::string tmux = "tmux -L " + session + " ";
   // The pane runs the tool, then waits, so that its screen can be read.
   ASSERT_TRUE(Shell(tmux + "new-session -d -x 100 -y 30 -s " + session +

@@ -4,7 +4,6 @@
 // manual, the manual page and the README agree, and the install step installs
 // the binary, the manual page and the manual.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <cctype>
@@ -18,6 +17,7 @@
 
 #include "driver/run.h"
 #include "platform/platform.h"
+#include "tests/binary_run.h"
 #include "tests/test_util.h"
 
 namespace {
@@ -204,10 +204,11 @@ void CheckSamples(const std::vector<Sample>& samples, const char* document,
   }
 }
 
-// The exit status of a shell command.
+// The exit status of a command of the POSIX shell; -1 where there is none
+// (a Windows build).
 int Shell(const std::string& command) {
-  int status = std::system(command.c_str());
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  std::string output;
+  return PlatRunProgram({"/bin/sh", "-c", command}, &output);
 }
 
 std::string ShellQuote(const std::string& text) {
@@ -220,13 +221,7 @@ std::string ShellQuote(const std::string& text) {
 // The standard output of a shell command.
 std::string ShellOutput(const std::string& command) {
   std::string output;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return output;
-  char buffer[4096];
-  size_t count;
-  while ((count = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-    output.append(buffer, count);
-  pclose(pipe);
+  PlatRunProgram({"/bin/sh", "-c", command}, &output);
   return output;
 }
 
@@ -385,9 +380,12 @@ TEST(Docs, ManualSamplesAreWhatTheToolPrints) {
   ScopedTempDir dir;
   WriteFile("brindle.log", ReadFile(SourcePath("examples/brindle.log")));
   WriteFile("addrlist.txt", ReadFile(SourcePath("examples/addrlist.txt")));
-  ASSERT_EQ(Shell(ShellQuote(KORVATH_BINARY) + kDocCommand + " > console.txt"),
-            kExitOk);
-  CheckSamples(samples, "korvath.doc", RenderConsole(ReadFile("console.txt")),
+  std::vector<std::string> args;
+  std::istringstream words(kDocCommand);
+  for (std::string word; words >> word;) args.push_back(word);
+  BinaryResult result = RunBinary(args);
+  ASSERT_EQ(result.status, kExitOk);
+  CheckSamples(samples, "korvath.doc", RenderConsole(result.console),
                kDocIndent);
 }
 
@@ -400,6 +398,7 @@ TEST(Docs, ReadmeCommandsReachEveryReportAndItsSamplesHold) {
 
   // The README's commands run as they stand, from a checkout in which
   // `make run` has built build/korvath.
+  if (Shell("exit 0") != 0) GTEST_SKIP() << "no POSIX shell";
   ScopedTempDir dir;
   fs::create_directory_symlink(SourcePath("examples"), "examples");
   fs::create_directory("build");
@@ -432,6 +431,47 @@ TEST(Docs, ReadmeCommandsReachEveryReportAndItsSamplesHold) {
     EXPECT_FALSE(ReadFile(report).empty());
   }
   CheckSamples(samples, "README.md", {}, 0);
+}
+
+// The first command line of the README's Windows section, as typed into
+// cmd.exe in the folder of the unpacked zip; where there is no cmd.exe
+// (%ComSpec%), only its form is checked.
+TEST(Docs, ReadmeWindowsCommandRunsInCmd) {
+  std::vector<std::string> readme =
+      SplitLines(ReadFile(SourcePath("README.md")));
+  std::vector<std::string> commands;
+  bool inBlock = false;
+  for (const std::string& line : Section(readme, "## Windows", "## ")) {
+    if (StartsWith(line, "```")) {
+      inBlock = !inBlock && line == "```bat";
+    } else if (inBlock) {
+      commands.push_back(line);
+    }
+  }
+  ASSERT_GE(commands.size(), 2u);
+  const std::string& first = commands[0];
+  ASSERT_TRUE(StartsWith(first, "korvath.exe brindle.log ")) << first;
+  EXPECT_NE(commands[1].find('\\'), std::string::npos)
+      << "a command line with backslash paths";
+  const char* shell = std::getenv("ComSpec");
+  if (shell == nullptr) GTEST_SKIP() << "no cmd.exe";
+
+  ScopedTempDir dir;
+  fs::copy_file(KORVATH_BINARY, "korvath.exe");
+  WriteFile("brindle.log", ReadFile(SourcePath("examples/brindle.log")));
+  WriteFile("addrlist.txt", ReadFile(SourcePath("examples/addrlist.txt")));
+  std::string console;
+  EXPECT_EQ(PlatRunProgram({shell, "/c", first}, &console), kExitOk);
+  EXPECT_NE(console.find("All done!"), std::string::npos) << console;
+  std::istringstream words(first);
+  std::string word;
+  while (words >> word) {
+    if (word.size() > 3 && word[0] == '/' && word[2] == ':' && word[1] != 'p') {
+      EXPECT_FALSE(ReadFile(word.substr(3)).empty()) << word;
+    }
+  }
+  for (const std::string& entry : SplitLines(ReadFile("addrlist.txt")))
+    EXPECT_FALSE(ReadFile(PersonalFileOf(entry)).empty()) << entry;
 }
 
 TEST(Docs, OptionListsAgree) {

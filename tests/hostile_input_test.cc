@@ -6,11 +6,8 @@
 // as it was.
 #include <gtest/gtest.h>
 
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -23,6 +20,7 @@
 
 #include "driver/run.h"
 #include "settings/run_settings.h"
+#include "tests/binary_run.h"
 #include "tests/test_util.h"
 
 namespace {
@@ -30,35 +28,6 @@ namespace {
 // Every case here must end within this time, under the sanitizers too: the
 // inputs are built so that anything quadratic takes minutes.
 constexpr double kFastSeconds = 30.0;
-
-struct BinaryResult {
-  int status = -1;  // exit status, or -1 when the tool did not exit normally
-  std::string console;
-  double seconds = 0;
-};
-
-// Runs the built tool in the current directory with its standard output
-// captured; standard error (sanitizer reports) passes through.
-BinaryResult RunBinary(const std::vector<std::string>& args) {
-  std::string command = ShellQuoted(KORVATH_BINARY);
-  for (const std::string& arg : args) {
-    command += ' ';
-    command += ShellQuoted(arg);
-  }
-  BinaryResult result;
-  auto start = std::chrono::steady_clock::now();
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return result;
-  char buffer[64 * 1024];
-  for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-    result.console.append(buffer, n);
-  int status = pclose(pipe);
-  result.seconds = std::chrono::duration<double>(
-                       std::chrono::steady_clock::now() - start)
-                       .count();
-  if (status != -1 && WIFEXITED(status)) result.status = WEXITSTATUS(status);
-  return result;
-}
 
 bool Contains(const std::string& text, const std::string& piece) {
   return text.find(piece) != std::string::npos;
@@ -407,29 +376,30 @@ TEST(HostileInput, LogAppendedToWhileItIsRead) {
   for (int i = 0; i < 20000; ++i) log += kSession;
   WriteFile("log.txt", log);
   WriteFile("list.txt", kAddressList);
-  // The writer appends sessions, each in two writes with a pause between,
-  // so the reader may meet half a line at the end of the data; it stops
-  // after 20 s at the latest.
-  pid_t writer = fork();
-  ASSERT_GE(writer, 0);
-  if (writer == 0) {
+  // The writer, a thread of this process while the tool is another,
+  // appends sessions, each in two writes with a pause between, so the
+  // reader may meet half a line at the end of the data; it stops when told
+  // or after 20 s at the latest.
+  std::atomic<bool> stop{false};
+  std::atomic<bool> writing{true};
+  std::thread writer([&] {
     std::ofstream out("log.txt", std::ios::binary | std::ios::app);
     auto start = std::chrono::steady_clock::now();
     const std::string session = kSession;
-    while (std::chrono::steady_clock::now() - start <
-           std::chrono::seconds(20)) {
+    while (!stop && std::chrono::steady_clock::now() - start <
+                        std::chrono::seconds(20)) {
       out << session.substr(0, 40) << std::flush;
       std::this_thread::sleep_for(std::chrono::microseconds(300));
       out << session.substr(40) << std::flush;
     }
-    _exit(0);
-  }
+    writing = false;
+  });
   BinaryResult result =
       RunBinary({"log.txt", "/o:files.txt", "/i:info.txt", "/p:list.txt"});
   // The writer is still at work: the pass did not wait for it.
-  EXPECT_EQ(waitpid(writer, nullptr, WNOHANG), 0);
-  kill(writer, SIGKILL);
-  waitpid(writer, nullptr, 0);
+  EXPECT_TRUE(writing);
+  stop = true;
+  writer.join();
 
   EXPECT_EQ(result.status, kExitOk);
   EXPECT_TRUE(Contains(result.console, "\nAll done!\n"));

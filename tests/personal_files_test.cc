@@ -2,10 +2,10 @@
 // logs with an address list, checking the files byte for byte, the entries
 // that get nothing, repeated runs and moves that fail.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -101,6 +101,55 @@ std::vector<std::string> TempFiles(const std::string& dir) {
   return names;
 }
 
+// More personal files than are kept open at once (64), each closed for
+// another and opened again: each file is what it is when its address is
+// listed alone.
+// Texts of the numbered addresses, files and rows.
+std::string Numbered(const char* format, int a, int b = 0) {
+  char text[64];
+  std::snprintf(text, sizeof text, format, a, b);
+  return text;
+}
+std::string ManyAddress(int i) { return Numbered("2:50/%d", i + 1); }
+std::string ListLine(int i) {
+  return Numbered("2:50/%d p%d.txt NATRF\r\n", i + 1, i);
+}
+
+TEST(PersonalFiles, ManyFilesHaveTheBytesOfOneListedAlone) {
+  ScopedTempDir dir;
+  constexpr int kAddresses = 70;
+  std::string log = std::string(kDateLine) + "15 Mar 2002, Brindle 1.20 started\r\n";
+  std::string list;
+  // Three rounds of sessions, so that every file gets rows again after the
+  // others have had theirs.
+  for (int round = 0; round < 3; ++round) {
+    for (int i = 0; i < kAddresses; ++i) {
+      std::string address = ManyAddress(i);
+      std::string name = Numbered("F%dR%d", i, round);
+      log += "08:00:01  Address:  " + address + "\r\n" +
+             "08:00:02  Recv: " + name + ".PKT (100), CPS: 10\r\n" +
+             "08:00:03  Sent: " + name + ".ZIP (200), CPS: 20\r\n" +
+             "08:00:04  (+) Session completed\r\n";
+      if (round == 0) list += ListLine(i);
+    }
+  }
+  WriteFile("log.txt", log);
+  WriteFile("list.txt", list);
+  RunResult all = RunInProcess({"log.txt", "/p:list.txt"});
+  EXPECT_EQ(all.console.find("Can't"), std::string::npos) << all.console;
+  for (int i : {0, 63, 64, 69}) {
+    SCOPED_TRACE(i);
+    const std::string name = Numbered("p%d.txt", i);
+    const std::string together = ReadFile(name);
+    EXPECT_NE(together.find(Numbered("F%dR2.ZIP", i)), std::string::npos);
+    ScopedTempDir alone;
+    WriteFile("log.txt", log);
+    WriteFile("list.txt", ListLine(i));
+    RunInProcess({"log.txt", "/p:list.txt"});
+    EXPECT_EQ(together, ReadFile(name));
+  }
+}
+
 TEST(PersonalFiles, ListedAddressesGetTheirFiles) {
   ScopedTempDir dir;
   WriteFile("dup.txt", "OLD DUP");
@@ -176,15 +225,11 @@ TEST(PersonalFiles, MoveToAnotherFileSystemReplacesTheOlderFile) {
   ScopedTempDir dir;
   std::error_code error;
   std::filesystem::path other = "/dev/shm";
-  struct stat here, there;
-  if (stat(".", &here) != 0 || stat(other.c_str(), &there) != 0 ||
-      here.st_dev == there.st_dev) {
-    GTEST_SKIP() << "no second file system at " << other;
-  }
   std::filesystem::path folder =
-      other / ("korvath_pf_" + std::to_string(getpid()));
-  std::filesystem::create_directory(folder, error);
-  ASSERT_FALSE(error);
+      other / ("korvath_pf_" + std::to_string(std::random_device{}()));
+  if (!std::filesystem::create_directory(folder, error)) {
+    GTEST_SKIP() << "no folder at " << other;
+  }
   struct RemoveAtEnd {
     std::filesystem::path path;
     ~RemoveAtEnd() {
@@ -192,6 +237,11 @@ TEST(PersonalFiles, MoveToAnotherFileSystemReplacesTheOlderFile) {
       std::filesystem::remove_all(path, ignored);
     }
   } removeAtEnd{folder};
+  // A rename that reaches the folder tells that it is on this file system.
+  WriteFile("probe", "");
+  std::filesystem::rename("probe", folder / "probe", error);
+  if (!error) GTEST_SKIP() << other << " is on the file system of .";
+  std::filesystem::remove("probe", error);
   const std::string listed = (folder / "p1.txt").string();
   WriteFile(listed, "OLD");
   RunResult result = RunWithList("2:5020/1 " + listed + " NATRF\r\n", {});

@@ -1,15 +1,11 @@
 // Helpers shared by the tests.
 #include "tests/test_util.h"
 
-#include <dirent.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 
 #include "driver/run.h"
@@ -18,12 +14,19 @@
 #include "settings/run_settings.h"
 
 ScopedTempDir::ScopedTempDir(bool enter) {
-  std::string pattern =
-      (std::filesystem::temp_directory_path() / "korvath_test_XXXXXX").string();
-  std::vector<char> buffer(pattern.begin(), pattern.end());
-  buffer.push_back('\0');
-  if (mkdtemp(buffer.data()) == nullptr) std::abort();
-  path_ = buffer.data();
+  // create_directory makes the folder only when no entry has its name, so
+  // a name that another test run took is tried again.
+  static std::mt19937_64 random(std::random_device{}());
+  std::filesystem::path base = std::filesystem::temp_directory_path();
+  for (int attempt = 0; path_.empty(); ++attempt) {
+    if (attempt == 100) std::abort();
+    std::filesystem::path candidate =
+        base / ("korvath_test_" + std::to_string(random() % 100000000));
+    std::error_code error;
+    if (std::filesystem::create_directory(candidate, error)) {
+      path_ = candidate.generic_string();
+    }
+  }
   if (enter) {
     previous_ = std::filesystem::current_path().string();
     std::filesystem::current_path(path_);
@@ -91,8 +94,8 @@ std::string BannerText() {
 }
 
 int RunShell(const std::string& command) {
-  int status = std::system(command.c_str());
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  std::string output;
+  return PlatRunProgram({"/bin/sh", "-c", command}, &output);
 }
 
 std::string ShellQuoted(const std::string& text) {

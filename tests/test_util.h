@@ -7,7 +7,8 @@
 #include <string>
 #include <vector>
 
-// Makes a new folder under the system's temporary folder and, with
+// Makes a new folder of a name no other has under the system's temporary
+// folder and, with
 // enter set, makes it the current directory; both are undone on
 // destruction.
 class ScopedTempDir {
@@ -55,7 +56,8 @@ std::string ScanMessages(const std::vector<std::string>& messages,
 // The console text the banner prints, with this build's date and time.
 std::string BannerText();
 
-// The exit status of a shell command (-1 when it didn't exit).
+// The exit status of a command of the POSIX shell (-1 when it didn't exit,
+// or where there is no such shell: a Windows build).
 int RunShell(const std::string& command);
 // text quoted for the shell.
 std::string ShellQuoted(const std::string& text);

@@ -1,9 +1,10 @@
 // A ring of slots handed round by two counters: the producing side claims
 // sequence numbers in order, the consuming side hands slots back in order,
 // and slot sequence % size is free again once every sequence a size before
-// it has been handed back.
-#ifndef KORVATH_SCAN_SLOT_RING_H_
-#define KORVATH_SCAN_SLOT_RING_H_
+// it has been handed back. The log pass's block pipeline and the platform's
+// report writer both go round one.
+#ifndef KORVATH_BASE_SLOT_RING_H_
+#define KORVATH_BASE_SLOT_RING_H_
 
 #include <atomic>
 #include <cstddef>
@@ -33,4 +34,4 @@ class SlotRing {
   std::vector<Slot> slots_;
 };
 
-#endif  // KORVATH_SCAN_SLOT_RING_H_
+#endif  // KORVATH_BASE_SLOT_RING_H_
