@@ -7,6 +7,7 @@
 #endif
 #include <windows.h>
 
+#include <cstdlib>
 #include <string>
 
 namespace {
@@ -161,6 +162,68 @@ int64_t OsLength(OsFile file) {
   LARGE_INTEGER size;
   if (!::GetFileSizeEx(HandleOf(file), &size)) return -1;
   return size.QuadPart;
+}
+
+bool OsSync(OsFile file) {
+  if (::FlushFileBuffers(HandleOf(file))) return true;
+  // A console, a pipe or a device has nothing to write to a disk.
+  return ::GetFileType(HandleOf(file)) != FILE_TYPE_DISK;
+}
+
+// A folder opens as a file only with backup semantics; its entries are on
+// the disk once FlushFileBuffers returns for it. A folder that can't be
+// flushed so (FAT, a network share) is taken as written: the move into it
+// was made with MOVEFILE_WRITE_THROUGH.
+bool OsSyncFolder(const char* path) {
+  std::wstring wide = WidePath(path[0] == '\0' ? "." : path);
+  if (wide.empty()) return false;
+  HANDLE folder = ::CreateFileW(
+      wide.c_str(), GENERIC_READ | GENERIC_WRITE,
+      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+      OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (folder == INVALID_HANDLE_VALUE) {
+    return ::GetFileAttributesW(wide.c_str()) != INVALID_FILE_ATTRIBUTES;
+  }
+  ::FlushFileBuffers(folder);
+  ::CloseHandle(folder);
+  return true;
+}
+
+bool OsCanSeek(OsFile file) {
+  return ::GetFileType(HandleOf(file)) == FILE_TYPE_DISK;
+}
+
+namespace {
+
+// The volume and file index of a path's file; false when it doesn't open
+// or is no file on a disk (a device has no identity of its own).
+bool IdentityOf(const char* path, BY_HANDLE_FILE_INFORMATION* info) {
+  std::wstring wide = WidePath(path);
+  if (wide.empty()) return false;
+  HANDLE handle = ::CreateFileW(
+      wide.c_str(), FILE_READ_ATTRIBUTES,
+      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+      OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return false;
+  bool known = ::GetFileType(handle) == FILE_TYPE_DISK &&
+               ::GetFileInformationByHandle(handle, info) != 0;
+  ::CloseHandle(handle);
+  return known;
+}
+
+}  // namespace
+
+OsSameness OsSameFile(const char* a, const char* b) {
+  BY_HANDLE_FILE_INFORMATION infoA;
+  BY_HANDLE_FILE_INFORMATION infoB;
+  if (!IdentityOf(a, &infoA) || !IdentityOf(b, &infoB)) {
+    return OsSameness::kUnknown;
+  }
+  return infoA.dwVolumeSerialNumber == infoB.dwVolumeSerialNumber &&
+                 infoA.nFileIndexHigh == infoB.nFileIndexHigh &&
+                 infoA.nFileIndexLow == infoB.nFileIndexLow
+             ? OsSameness::kSame
+             : OsSameness::kDifferent;
 }
 
 bool OsExists(const char* path) {
@@ -324,4 +387,31 @@ int OsRunProgram(const std::vector<std::string>& args, std::string* output) {
 bool OsConsoleIsTerminal() {
   DWORD mode;
   return ::GetConsoleMode(::GetStdHandle(STD_OUTPUT_HANDLE), &mode) != 0;
+}
+
+namespace {
+
+void (*BreakCleanUp)() = nullptr;
+
+// Runs on a thread of its own, which Windows starts for the event.
+BOOL WINAPI EndOnBreak(DWORD event) {
+  // The status a POSIX shell gives for the signal of the same meaning:
+  // SIGINT for Ctrl-C, SIGHUP for the console's close, SIGTERM otherwise.
+  int number = event == CTRL_C_EVENT       ? 2
+               : event == CTRL_CLOSE_EVENT ? 1
+                                           : 15;
+  if (BreakCleanUp != nullptr) BreakCleanUp();
+  OsEndProcess(128 + number);
+}
+
+}  // namespace
+
+void OsCatchSignals(void (*cleanUp)()) {
+  BreakCleanUp = cleanUp;
+  ::SetConsoleCtrlHandler(EndOnBreak, TRUE);
+}
+
+void OsEndProcess(int status) {
+  ::TerminateProcess(::GetCurrentProcess(), static_cast<UINT>(status));
+  std::_Exit(status);  // not reached
 }

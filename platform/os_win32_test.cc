@@ -115,6 +115,19 @@ TEST(WindowsFiles, PathForms) {
   }
 }
 
+TEST(WindowsFiles, SameFileUnderAnotherSpelling) {
+  ScopedTempDir dir;
+  std::filesystem::create_directory("out");
+  WriteFile("out/a.txt", "a");
+  WriteFile("out/b.txt", "b");
+  const std::string whole = std::filesystem::current_path().string();
+  EXPECT_TRUE(PlatSameFile("out\\a.txt", "OUT/A.TXT"));
+  EXPECT_TRUE(PlatSameFile("out\\a.txt", (whole + "\\out\\.\\a.txt").c_str()));
+  EXPECT_FALSE(PlatSameFile("out\\a.txt", "out\\b.txt"));
+  // A report not there yet is told by its text.
+  EXPECT_FALSE(PlatSameFile("out\\a.txt", "out\\new.txt"));
+}
+
 TEST(WindowsFiles, DeviceNamesAreWrittenToTheDevice) {
   ScopedTempDir dir;
   // CON is the console, which a run under a pipe (wine under ctest) has
@@ -133,12 +146,17 @@ TEST(WindowsFiles, DeviceNamesAreWrittenToTheDevice) {
     PlatWrite(file, "");
     EXPECT_TRUE(PlatClose(file));
   }
-  // A run whose reports name devices: no error, and no file of that name.
+  // Runs whose report names the device: no error, and no file of that
+  // name.
   WriteFile("log.txt", ReadFile(SourcePath("examples/brindle.log")));
-  RunResult result = RunInProcess({"log.txt", "/o:NUL", "/s:nul", "/i:NUL"});
-  EXPECT_EQ(result.status, kExitOk);
-  EXPECT_EQ(result.console.find("Can't"), std::string::npos) << result.console;
-  EXPECT_EQ(ListDir("."), std::vector<std::string>{"log.txt"});
+  for (const char* report : {"/o:NUL", "/s:nul", "/i:NUL"}) {
+    SCOPED_TRACE(report);
+    RunResult result = RunInProcess({"log.txt", report});
+    EXPECT_EQ(result.status, kExitOk);
+    EXPECT_EQ(result.console.find("Can't"), std::string::npos)
+        << result.console;
+    EXPECT_EQ(ListDir("."), std::vector<std::string>{"log.txt"});
+  }
 }
 
 TEST(WindowsFiles, PathsLongerThanTheOldLimit) {
