@@ -56,20 +56,23 @@ struct Access {
 
 Access AccessOf(OsOpenMode mode) {
   constexpr DWORD kShareRead = FILE_SHARE_READ;
+  // The temporary files (created new, appended to, updated) may be deleted
+  // while open: the break handler deletes them while the run goes on.
+  constexpr DWORD kShareTemp = FILE_SHARE_READ | FILE_SHARE_DELETE;
   constexpr DWORD kShareAll =
       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
   switch (mode) {
     case OsOpenMode::kCreate:
       return {GENERIC_WRITE, kShareRead, CREATE_ALWAYS, 0, false};
     case OsOpenMode::kCreateNew:
-      return {GENERIC_WRITE, kShareRead, CREATE_NEW,
+      return {GENERIC_WRITE, kShareTemp, CREATE_NEW,
               FILE_FLAG_OPEN_REPARSE_POINT, true};
     case OsOpenMode::kAppend:
       // Without FILE_WRITE_DATA every write goes to the end, as O_APPEND.
-      return {FILE_APPEND_DATA | SYNCHRONIZE, kShareRead, OPEN_EXISTING,
+      return {FILE_APPEND_DATA | SYNCHRONIZE, kShareTemp, OPEN_EXISTING,
               FILE_FLAG_OPEN_REPARSE_POINT, true};
     case OsOpenMode::kUpdate:
-      return {GENERIC_READ | GENERIC_WRITE, kShareRead, OPEN_EXISTING,
+      return {GENERIC_READ | GENERIC_WRITE, kShareTemp, OPEN_EXISTING,
               FILE_FLAG_OPEN_REPARSE_POINT, true};
     case OsOpenMode::kRead:
       return {GENERIC_READ, kShareRead, OPEN_EXISTING, 0, false};
@@ -232,9 +235,23 @@ bool OsExists(const char* path) {
          ::GetFileAttributesW(wide.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
+// Without allocating: the break handler deletes the temporary files while
+// the run's thread, stopped, may hold the heap's lock. The buffers are
+// those of the longest path Windows takes.
 bool OsDelete(const char* path) {
-  std::wstring wide = WidePath(path);
-  return !wide.empty() && ::DeleteFileW(wide.c_str()) != 0;
+  constexpr int kWideMax = 32768;
+  wchar_t wide[kWideMax];
+  int size = ::MultiByteToWideChar(CP_ACP, 0, path, -1, wide, kWideMax);
+  if (size <= 0) return false;
+  if (static_cast<size_t>(size) - 1 < kShortPathMax) {
+    return ::DeleteFileW(wide) != 0;
+  }
+  wchar_t whole[kWideMax] = L"\\\\?\\";
+  constexpr DWORD kPrefix = 4;
+  DWORD full = ::GetFullPathNameW(wide, kWideMax - kPrefix, whole + kPrefix,
+                                  nullptr);
+  if (full == 0 || full >= kWideMax - kPrefix) return false;
+  return ::DeleteFileW(whole) != 0;
 }
 
 // MoveFileExW replaces an existing file, which rename() of the C library
@@ -392,9 +409,13 @@ bool OsConsoleIsTerminal() {
 namespace {
 
 void (*BreakCleanUp)() = nullptr;
+HANDLE RunThread = nullptr;  // the thread that called OsCatchSignals
 
-// Runs on a thread of its own, which Windows starts for the event.
+// Runs on a thread of its own, which Windows starts for the event, while
+// the others go on: the run's thread is stopped first, as a signal stops
+// it on POSIX, so that it makes no temporary file behind the clean-up.
 BOOL WINAPI EndOnBreak(DWORD event) {
+  if (RunThread != nullptr) ::SuspendThread(RunThread);
   // The status a POSIX shell gives for the signal of the same meaning:
   // SIGINT for Ctrl-C, SIGHUP for the console's close, SIGTERM otherwise.
   int number = event == CTRL_C_EVENT       ? 2
@@ -408,6 +429,10 @@ BOOL WINAPI EndOnBreak(DWORD event) {
 
 void OsCatchSignals(void (*cleanUp)()) {
   BreakCleanUp = cleanUp;
+  if (RunThread == nullptr) {
+    RunThread = ::OpenThread(THREAD_SUSPEND_RESUME, FALSE,
+                             ::GetCurrentThreadId());
+  }
   ::SetConsoleCtrlHandler(EndOnBreak, TRUE);
 }
 

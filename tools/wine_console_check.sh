@@ -1,8 +1,10 @@
 #!/bin/sh
 # The Windows build on a console, as a person sees it: korvath.exe runs under
 # wine in a tmux terminal with the short traffic info written to CON, and
-# the screen must show the report and the end of the run. A run under a
-# pipe (the unit tests) has no console to try CON on.
+# the screen must show the report and the end of the run (a run under a
+# pipe, as in the unit tests, has no console to try CON on). Then Ctrl-C
+# in the middle of a run with 2,000 personal files: status 130 and no
+# temporary file left.
 #   tools/wine_console_check.sh BUILD_DIR
 set -eu
 build=$(cd "$1" && pwd)
@@ -27,3 +29,39 @@ for text in "Short Traffic Info from 08 Mar - 21:58:02 to 10 Mar - 21:00:00" \
   esac
 done
 echo "console check: the report written to CON is on the screen"
+
+(cd "$work" && awk 'BEGIN {
+  printf "\304\304\304\304\304\304\304\304\304\304  15 Mar 2002, Brindle 1.20 started\r\n" > "big.log"
+  for (i = 0; i < 2000; i++) {
+    address = sprintf("2:%d/%d", 50 + int(i / 500), i % 500 + 1)
+    printf "%s p%d.txt NATRF\r\n", address, i > "list.txt"
+    printf "08:00:01  Address:  %s\r\n", address > "big.log"
+    for (k = 0; k < 10; k++)
+      printf "08:00:02  Recv: F%dK%d.PKT (100), CPS: 10\r\n", i, k > "big.log"
+    printf "08:00:04  (+) Session completed\r\n" > "big.log"
+  }
+}' < /dev/null)
+tmux kill-session -t "$session"
+tmux new-session -d -s "$session" -x 100 -y 50 \
+  "cd '$work' && '$source/tools/wine_run.sh' '$build/korvath.exe' big.log /p:list.txt; echo \"exit status \$?\"; sleep 600"
+# Ctrl-C while the personal files are moved to their names, each from a
+# temporary file that is open a moment before.
+for _ in $(seq 1 600); do
+  if ls "$work" | grep -q '^p[0-9]'; then break; fi
+  sleep 0.05
+done
+tmux send-keys -t "$session" C-c
+for _ in $(seq 1 120); do
+  screen=$(tmux capture-pane -p -t "$session")
+  case $screen in *"exit status"*) break ;; esac
+  sleep 0.5
+done
+case $screen in
+  *"exit status 130"*) ;;
+  *) printf 'console check: Ctrl-C did not end the run with 130:\n%s\n' "$screen"; exit 1 ;;
+esac
+if ls "$work" | grep -q '^_ta'; then
+  echo "console check: Ctrl-C left temporary files: $(ls "$work" | grep '^_ta' | head -3)"
+  exit 1
+fi
+echo "console check: Ctrl-C ends the run with 130 and no temporary file"
