@@ -269,6 +269,19 @@ uint32_t OsProcessNumber() { return ::GetCurrentProcessId(); }
 
 int64_t OsMilliseconds() { return static_cast<int64_t>(::GetTickCount64()); }
 
+// The processors of the process's affinity mask (those of its processor
+// group, which is all of them on a machine of up to 64).
+unsigned OsUsableProcessors() {
+  DWORD_PTR process = 0;
+  DWORD_PTR system = 0;
+  if (!::GetProcessAffinityMask(::GetCurrentProcess(), &process, &system)) {
+    return 0;
+  }
+  unsigned count = 0;
+  for (; process != 0; process &= process - 1) ++count;
+  return count;
+}
+
 namespace {
 
 // Writes the bytes to a standard handle with each "\n" as CR LF, the line
