@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "driver/run.h"
+#include "tests/binary_run.h"
 #include "tests/test_util.h"
 
 namespace {
@@ -34,8 +35,8 @@ TEST(CliExtensions, HelpAndVersionExitZero) {
   EXPECT_EQ(version.console, "korvath 0.05b4\n");
   EXPECT_TRUE(ListDir(dir.path()).empty());
   // The built binary, as a script runs it.
-  EXPECT_EQ(RunShell(ShellQuoted(KORVATH_BINARY) + " --help > /dev/null"), 0);
-  EXPECT_EQ(RunShell(ShellQuoted(KORVATH_BINARY) + " --version > /dev/null"), 0);
+  EXPECT_EQ(RunBinary({"--help"}).status, 0);
+  EXPECT_EQ(RunBinary({"--version"}).status, 0);
 }
 
 // --quiet: nothing on standard output, every message on standard error, in
@@ -76,7 +77,9 @@ TEST(CliExtensions, QuietRunsPrintMessagesOnStandardErrorOnly) {
   RunInProcess({"log.txt", "/s:quiet.txt", "--quiet"});
   EXPECT_EQ(ReadFile("quiet.txt"), ReadFile("loud.txt"));
   EXPECT_NE(ReadFile("quiet.txt"), "");
-  // The built binary, its standard output redirected as cron does.
+  // The built binary, its standard output redirected as cron does (by the
+  // POSIX shell, which a Windows build has not).
+  if (RunShell("exit 0") != 0) return;
   EXPECT_EQ(RunShell(ShellQuoted(KORVATH_BINARY) +
                      " --quiet log.txt /s:bin.txt > out.txt 2> err.txt"),
             0);

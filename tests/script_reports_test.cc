@@ -26,6 +26,8 @@ void RunAndCheck(std::vector<std::string> args, const std::string& codePage) {
   RunResult run = RunInProcess(args);
   ASSERT_EQ(run.status, 0) << run.console << run.errors;
   EXPECT_EQ(run.errors, "");
+  // The checker runs through the POSIX shell, which a Windows build has not.
+  if (RunShell("exit 0") != 0) return;
   std::string command = "/usr/bin/python3 " +
                         ShellQuoted(SourcePath("tests/check_reports.py")) + " " +
                         ShellQuoted(SourcePath("docs/korvath-schema.json")) +
@@ -64,6 +66,7 @@ TEST(ScriptReports, ExampleLogsAgreeWithTextReports) {
 }
 
 TEST(ScriptReports, GeneratedLogsAgreeWithTextReports) {
+  if (RunShell("exit 0") != 0) GTEST_SKIP() << "no POSIX shell";
   {
     SCOPED_TRACE("English");
     ScopedTempDir dir;
