@@ -59,6 +59,11 @@ std::string BannerText();
 int RunShell(const std::string& command);
 // text quoted for the shell.
 std::string ShellQuoted(const std::string& text);
+// data packed as one gzip member, one xz stream or one zstd frame, by the
+// libraries the tool reads them with.
+std::string GzipOf(const std::string& data);
+std::string XzOf(const std::string& data);
+std::string ZstdOf(const std::string& data);
 
 // A path inside the source tree.
 std::string SourcePath(const std::string& relative);
