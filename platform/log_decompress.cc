@@ -92,30 +92,30 @@ void Damage(Decompressor* d, std::string* damage, const char* what,
   d->ended = true;
 }
 
+// Each step below is one call of its library on the compressed bytes at
+// hand and the room left after done bytes of out; it gives the bytes of
+// out filled after it, and sets d->ended at the end of the data.
+
 // gzip members follow each other as `cat a.gz b.gz` leaves them: after the
 // end of one, any further byte starts the next, so that bytes that are no
 // member are reported, not dropped.
-size_t DecompressGzip(Decompressor* d, char* out, size_t room,
-                      std::string* damage) {
+size_t GzipStep(Decompressor* d, char* out, size_t room, size_t done,
+                std::string* damage) {
   z_stream& z = d->gzip;
-  size_t done = 0;
-  while (done < room && !d->ended) {
+  HandBuffers(&z, d, out, room, done);
+  int result = inflate(&z, Z_NO_FLUSH);
+  done = TakeBuffers(z, d, room);
+  if (result == Z_STREAM_END) {
     Refill(d);
-    HandBuffers(&z, d, out, room, done);
-    int result = inflate(&z, Z_NO_FLUSH);
-    done = TakeBuffers(z, d, room);
-    if (result == Z_STREAM_END) {
-      Refill(d);
-      if (!InputLeft(d)) {
-        d->ended = true;
-      } else if (inflateReset(&z) != Z_OK) {
-        Damage(d, damage, "corrupt gzip data", z.msg);
-      }
-    } else if (result == Z_BUF_ERROR && !InputLeft(d) && d->fileEnded) {
-      Damage(d, damage, "truncated gzip data", nullptr);
-    } else if (result != Z_OK && result != Z_BUF_ERROR) {
+    if (!InputLeft(d)) {
+      d->ended = true;
+    } else if (inflateReset(&z) != Z_OK) {
       Damage(d, damage, "corrupt gzip data", z.msg);
     }
+  } else if (result == Z_BUF_ERROR && !InputLeft(d) && d->fileEnded) {
+    Damage(d, damage, "truncated gzip data", nullptr);
+  } else if (result != Z_OK && result != Z_BUF_ERROR) {
+    Damage(d, damage, "corrupt gzip data", z.msg);
   }
   return done;
 }
@@ -131,52 +131,42 @@ const char* XzProblem(lzma_ret result) {
 }
 
 // Concatenated xz streams are read whole by the decoder itself.
-size_t DecompressXz(Decompressor* d, char* out, size_t room,
-                    std::string* damage) {
+size_t XzStep(Decompressor* d, char* out, size_t room, size_t done,
+              std::string* damage) {
   lzma_stream& x = d->xz;
-  size_t done = 0;
-  while (done < room && !d->ended) {
-    Refill(d);
-    HandBuffers(&x, d, out, room, done);
-    lzma_ret result = lzma_code(&x, d->fileEnded ? LZMA_FINISH : LZMA_RUN);
-    done = TakeBuffers(x, d, room);
-    if (result == LZMA_STREAM_END) {
-      d->ended = true;
-    } else if (result == LZMA_BUF_ERROR) {
-      Damage(d, damage, "truncated xz data", nullptr);
-    } else if (result != LZMA_OK) {
-      Damage(d, damage, "corrupt xz data", XzProblem(result));
-    }
+  HandBuffers(&x, d, out, room, done);
+  lzma_ret result = lzma_code(&x, d->fileEnded ? LZMA_FINISH : LZMA_RUN);
+  done = TakeBuffers(x, d, room);
+  if (result == LZMA_STREAM_END) {
+    d->ended = true;
+  } else if (result == LZMA_BUF_ERROR) {
+    Damage(d, damage, "truncated xz data", nullptr);
+  } else if (result != LZMA_OK) {
+    Damage(d, damage, "corrupt xz data", XzProblem(result));
   }
   return done;
 }
 
 // zstd frames follow each other in one stream; the data ends well only
 // right after a frame's end.
-size_t DecompressZstd(Decompressor* d, char* out, size_t room,
-                      std::string* damage) {
-  size_t done = 0;
-  while (done < room && !d->ended) {
-    Refill(d);
-    ZSTD_inBuffer in{d->in.get() + d->inBegin, d->inEnd - d->inBegin, 0};
-    ZSTD_outBuffer outBuffer{out + done, room - done, 0};
-    size_t result = ZSTD_decompressStream(d->zstd, &outBuffer, &in);
-    d->inBegin += in.pos;
-    done += outBuffer.pos;
-    if (ZSTD_isError(result)) {
-      Damage(d, damage, "corrupt zstd data", ZSTD_getErrorName(result));
-      break;
-    }
-    if (in.pos != 0 || outBuffer.pos != 0) {
-      d->zstdLast = result;
-    } else if (!InputLeft(d) && d->fileEnded) {
-      // A call that moves nothing after the last byte: past a frame's end
-      // the library already asks for the next frame's header.
-      if (d->zstdLast != 0) {
-        Damage(d, damage, "truncated zstd data", nullptr);
-      } else {
-        d->ended = true;
-      }
+size_t ZstdStep(Decompressor* d, char* out, size_t room, size_t done,
+                std::string* damage) {
+  ZSTD_inBuffer in{d->in.get() + d->inBegin, d->inEnd - d->inBegin, 0};
+  ZSTD_outBuffer outBuffer{out + done, room - done, 0};
+  size_t result = ZSTD_decompressStream(d->zstd, &outBuffer, &in);
+  d->inBegin += in.pos;
+  done += outBuffer.pos;
+  if (ZSTD_isError(result)) {
+    Damage(d, damage, "corrupt zstd data", ZSTD_getErrorName(result));
+  } else if (in.pos != 0 || outBuffer.pos != 0) {
+    d->zstdLast = result;
+  } else if (!InputLeft(d) && d->fileEnded) {
+    // A call that moves nothing after the last byte: past a frame's end
+    // the library already asks for the next frame's header.
+    if (d->zstdLast != 0) {
+      Damage(d, damage, "truncated zstd data", nullptr);
+    } else {
+      d->ended = true;
     }
   }
   return done;
@@ -227,14 +217,17 @@ Decompressor* StartDecompressor(LogFormat format, PlatFile* file,
 
 size_t Decompress(Decompressor* d, char* out, size_t room,
                   std::string* damage) {
-  if (d->ended) return 0;
-  switch (d->format) {
-    case LogFormat::kGzip: return DecompressGzip(d, out, room, damage);
-    case LogFormat::kXz: return DecompressXz(d, out, room, damage);
-    case LogFormat::kZstd: return DecompressZstd(d, out, room, damage);
-    case LogFormat::kPlain: break;
+  size_t done = 0;
+  while (done < room && !d->ended) {
+    Refill(d);
+    switch (d->format) {
+      case LogFormat::kGzip: done = GzipStep(d, out, room, done, damage); break;
+      case LogFormat::kXz: done = XzStep(d, out, room, done, damage); break;
+      case LogFormat::kZstd: done = ZstdStep(d, out, room, done, damage); break;
+      case LogFormat::kPlain: d->ended = true; break;
+    }
   }
-  return 0;
+  return done;
 }
 
 void FreeDecompressor(Decompressor* d) {
