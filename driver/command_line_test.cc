@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/platform.h"
+
 namespace {
 
 // The settings after reading args, as "log|o|s|l|i|p|filter|first day".
@@ -16,10 +18,14 @@ std::string Read(std::vector<std::string> args) {
   std::vector<char*> argv;
   for (std::string& arg : args) argv.push_back(arg.data());
   ReadCommandLine(static_cast<int>(argv.size()), argv.data(), &settings);
-  return settings.inputPath + "|" + settings.filesListPath + "|" +
-         settings.summaryPath + "|" + settings.languagePath + "|" +
-         settings.infoPath + "|" + settings.addressListPath + "|" +
-         settings.fileTypeFilter + "|" + settings.firstDay;
+  std::string logs;
+  for (const std::string& path : settings.logPaths) {
+    logs += (logs.empty() ? "" : "+") + path;
+  }
+  return logs + "|" + settings.filesListPath + "|" + settings.summaryPath +
+         "|" + settings.languagePath + "|" + settings.infoPath + "|" +
+         settings.addressListPath + "|" + settings.fileTypeFilter + "|" +
+         settings.firstDay;
 }
 
 TEST(ReadCommandLine, ArgumentCases) {
@@ -47,19 +53,71 @@ TEST(ReadCommandLine, ArgumentCases) {
        "log||||||NATRF|12/05/99"},
       {"four-digit year keeps eight characters", {"log", "01/03/1999"},
        "log||||||NATRF|01/03/19"},
-      {"one-digit day is no first day", {"log", "1/05/99"},
-       "log||||||NATRF|??/??/??"},
+      {"one-digit day is no first day but one more log", {"log", "1/05/99"},
+       "log+1/05/99||||||NATRF|??/??/??"},
       {"both a filter and a first day", {"log", "/a/bc/d"},
        "log||||||A/BC/|/A/BC/D"},
       {"first day upper-cased", {"log", "ab/cd/ef"},
        "log||||||NATRF|AB/CD/EF"},
-      {"other arguments are ignored", {"log", "hello", "x"},
+      {"later arguments are more logs, in order", {"log.2", "log.1", "/o:f", "log"},
+       "log.2+log.1+log|f|||||NATRF|??/??/??"},
+      {"a dash alone is standard input", {"-", "/s:s", "-"},
+       "-+-||s||||NATRF|??/??/??"},
+      {"other dash arguments are options", {"log", "-x", "--later"},
+       "log||||||NATRF|??/??/??"},
+      {"the days of --from and --to are no logs",
+       {"log", "--from=2026-02-01", "--to=2026-02-28"},
        "log||||||NATRF|??/??/??"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(Read(c.args), c.expected);
   }
+}
+
+TEST(ReadCommandLine, DaysOfFromAndTo) {
+  struct Case {
+    const char* arg;
+    int64_t from;
+    int64_t to;
+    bool ok;
+  } cases[] = {
+      {"--from=2026-02-01", 20260201, kDayKeyNone, true},
+      {"--to=2024-02-29", kDayKeyNone, 20240229, true},  // a leap day
+      {"--to=2023-02-29", kDayKeyNone, kDayKeyNone, false},  // none that year
+      {"--from=2026-13-01", kDayKeyNone, kDayKeyNone, false},
+      {"--from=2026-1-01", kDayKeyNone, kDayKeyNone, false},
+      {"--from=26-01-01", kDayKeyNone, kDayKeyNone, false},
+      {"--from=2026-01-01x", kDayKeyNone, kDayKeyNone, false},
+      {"--from=", kDayKeyNone, kDayKeyNone, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arg);
+    std::string errors;
+    PlatErrorCapture(&errors);
+    std::vector<std::string> args = {"korvath", "log", c.arg};
+    std::vector<char*> argv;
+    for (std::string& arg : args) argv.push_back(arg.data());
+    RunSettings settings;
+    EXPECT_EQ(ReadCommandLine(3, argv.data(), &settings), c.ok);
+    PlatErrorCapture(nullptr);
+    EXPECT_EQ(settings.fromDay, c.from);
+    EXPECT_EQ(settings.toDay, c.to);
+    EXPECT_EQ(errors.empty(), c.ok) << errors;
+  }
+}
+
+TEST(ReadCommandLine, FromAfterToIsRefused) {
+  std::string errors;
+  PlatErrorCapture(&errors);
+  std::vector<std::string> args = {"korvath", "log", "--from=2026-03-02",
+                                   "--to=2026-03-01"};
+  std::vector<char*> argv;
+  for (std::string& arg : args) argv.push_back(arg.data());
+  RunSettings settings;
+  EXPECT_FALSE(ReadCommandLine(4, argv.data(), &settings));
+  PlatErrorCapture(nullptr);
+  EXPECT_EQ(errors, "The --from day is after the --to day\n");
 }
 
 TEST(ReadCommandLine, KeepsPathsOfAnyLength) {

@@ -65,7 +65,10 @@ LongOptionsOutcome TakeLongOptions(int argc, char** argv,
   bool version = false;
   for (int i = 1; i < argc; ++i) {
     std::string_view arg = argv[i];
-    if (arg.size() < 2 || arg.compare(0, 2, "--") != 0) {
+    // The days of --from and --to are read with the old options, so that
+    // a day that is none is told in the same place as the others.
+    if (arg.size() < 2 || arg.compare(0, 2, "--") != 0 ||
+        arg.compare(0, 7, "--from=") == 0 || arg.compare(0, 5, "--to=") == 0) {
       rest->push_back(argv[i]);
       continue;
     }
@@ -106,7 +109,11 @@ void HintCommandLine(int argc, char** argv, const RunSettings& settings) {
   // The first argument is the log, whatever its name.
   for (int i = 2; i < argc; ++i) {
     std::string_view arg = argv[i];
-    if (arg.empty() || arg[0] != '-') continue;
+    // "-" is standard input; the days of --from and --to are known.
+    if (arg.empty() || arg[0] != '-' || arg == "-" ||
+        arg.compare(0, 7, "--from=") == 0 || arg.compare(0, 5, "--to=") == 0) {
+      continue;
+    }
     std::string text = "unknown option " + std::string(arg);
     if (arg.size() >= 2 && IsPathLetter(arg[1])) {
       text += "; options are written /" + std::string(1, LowerCase(arg[1])) +

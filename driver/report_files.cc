@@ -2,6 +2,7 @@
 #include "driver/report_files.h"
 
 #include <string>
+#include <vector>
 
 #include "platform/platform.h"
 #include "platform/run_failures.h"
@@ -39,14 +40,20 @@ bool ReportPathsDistinct(const RunSettings& settings) {
   const std::string* const kReports[] = {
       &settings.filesListPath, &settings.summaryPath, &settings.infoPath,
       &settings.jsonPath,      &settings.csvPath};
-  const std::string* const kOthers[] = {
-      &settings.inputPath,       &settings.languagePath,
-      &settings.addressListPath, &settings.filesListPath,
-      &settings.summaryPath,     &settings.infoPath,
-      &settings.jsonPath};
+  // Every log ("-" is no file name), then the other inputs and the reports.
+  std::vector<const std::string*> others;
+  for (const std::string& log : settings.logPaths) {
+    if (log != "-") others.push_back(&log);
+  }
+  for (const std::string* other :
+       {&settings.languagePath, &settings.addressListPath,
+        &settings.filesListPath, &settings.summaryPath, &settings.infoPath,
+        &settings.jsonPath}) {
+    others.push_back(other);
+  }
   for (const std::string* report : kReports) {
     if (report->empty()) continue;
-    for (const std::string* other : kOthers) {
+    for (const std::string* other : others) {
       // Each pair of reports is looked at once, the earlier one named last.
       if (other == report) break;
       if (other->empty() || !PlatSameFile(report->c_str(), other->c_str())) {

@@ -6,7 +6,7 @@
 
 #include "settings/run_settings.h"
 
-// True when no report path names the log, the language file, the address
+// True when no report path names a log, the language file, the address
 // list or another report (see PlatSameFile); else "Can't write %s: the same
 // file as %s\n" with both paths, for the first such pair, and false.
 bool ReportPathsDistinct(const RunSettings& settings);

@@ -58,8 +58,12 @@ constexpr char kExtensions[] =
     "                         (437 by default, 850, 866 ...)\n"
     "         --quiet       - no banner, progress or counter; messages on\n"
     "                         standard error\n"
+    "         --from=YYYY-MM-DD - count only this day and later ones\n"
+    "         --to=YYYY-MM-DD   - count only this day and earlier ones\n"
     "         --help        - this text\n"
-    "         --version     - the version line\n";
+    "         --version     - the version line\n"
+    "More logs may follow the first, oldest first, read as one log: \"-\" is\n"
+    "standard input, and gzip, xz and zstd logs are unpacked as they are read.\n";
 
 }  // namespace
 
@@ -124,9 +128,10 @@ int RunSteps(int argc, char** argv) {
     return kExitNothingToDo;
   }
   int count = static_cast<int>(args.size());
-  ReadCommandLine(count, args.data(), &Settings);
+  if (!ReadCommandLine(count, args.data(), &Settings)) return kExitBadOption;
   HintCommandLine(count, args.data(), Settings);
-  if (Settings.inputPath.empty() || !ReportsAsked(Settings)) {
+  if (Settings.logPaths.empty() || Settings.logPaths[0].empty() ||
+      !ReportsAsked(Settings)) {
     return kExitNothingToDo;
   }
   // A code page the system can't convert ends the run before any file is
@@ -142,11 +147,7 @@ int RunSteps(int argc, char** argv) {
   if (OpenStreams(&Settings) && HoldUnrewindableFilesList(&Settings)) {
     if (!Settings.languagePath.empty()) LoadLanguageFile();
     if (!Settings.addressListPath.empty()) LoadPersonalList();
-    ScanLog();
-    if (PlatReadFailed(Settings.logStream)) {
-      logReadWhole = false;
-      PlatReportFailureOnOwnLine("Can't read ", Settings.inputPath);
-    }
+    if (!ScanLog()) logReadWhole = false;
     HintAfterPass();
     if (StatisticsWanted()) WriteSummaryReports();
     if (Settings.jsonStream != nullptr) {

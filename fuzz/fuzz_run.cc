@@ -1,7 +1,7 @@
-// Fuzz target: the whole run over arbitrary log bytes, with every report and
-// a fixed address list whose addresses the seed logs use; then a run over
-// sessions whose addresses are the words of the input, whose records must
-// be exactly the distinct addresses.
+// Fuzz target: the whole run over arbitrary log bytes, plain or packed, with
+// every report and a fixed address list whose addresses the seed logs use;
+// then a run over sessions whose addresses are the words of the input, whose
+// records must be exactly the distinct addresses.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -99,7 +99,11 @@ int FuzzRun(const uint8_t* data, size_t size) {
       RunInProcess({"fuzz.log", "/o:files.txt", "/s:summary.txt",
                     "/i:info.txt", "/p:addrlist.txt", "--json=report.json",
                     "--csv=report.csv"});
-  FuzzCheck(result.status == kExitOk, "the run did not go through");
+  // Bytes that begin as packed data and then go wrong are a damaged log:
+  // named on standard error, the reports still written.
+  bool damaged = result.status == kExitFailed &&
+                 result.errors.find("Damaged log fuzz.log: ") != std::string::npos;
+  FuzzCheck(result.status == kExitOk || damaged, "the run did not go through");
   FuzzCheck(result.console.find("\nAll done!\n") != std::string::npos,
             "no \"All done!\"");
   // At the start of a line: an address from the log, shown as progress,

@@ -40,6 +40,9 @@ struct OsOpened {
 
 // Opens path; file is kNoOsFile unless status is kOpened.
 OsOpened OsOpen(const char* path, OsOpenMode mode);
+// Standard input for reading, as a file of its own whose close leaves
+// standard input open; kNoOsFile on failure.
+OsFile OsOpenStandardInput();
 // Closes the file. False when the close reported an error.
 bool OsClose(OsFile file);
 

@@ -59,6 +59,11 @@ OsOpened OsOpen(const char* path, OsOpenMode mode) {
   return opened;
 }
 
+OsFile OsOpenStandardInput() {
+  int fd = ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0);
+  return fd < 0 ? kNoOsFile : fd;
+}
+
 bool OsClose(OsFile file) { return ::close(static_cast<int>(file)) == 0; }
 
 int64_t OsRead(OsFile file, void* buffer, size_t size) {

@@ -117,6 +117,19 @@ OsOpened OsOpen(const char* path, OsOpenMode mode) {
   return opened;
 }
 
+// A handle of its own for standard input, so that closing the log's stream
+// leaves the process's standard handle as it was. Windows reads the handle
+// untranslated: the text reader does the DOS translation itself.
+OsFile OsOpenStandardInput() {
+  HANDLE process = ::GetCurrentProcess();
+  HANDLE copy = nullptr;
+  if (!::DuplicateHandle(process, ::GetStdHandle(STD_INPUT_HANDLE), process,
+                         &copy, 0, FALSE, DUPLICATE_SAME_ACCESS)) {
+    return kNoOsFile;
+  }
+  return reinterpret_cast<OsFile>(copy);
+}
+
 bool OsClose(OsFile file) { return ::CloseHandle(HandleOf(file)) != 0; }
 
 int64_t OsRead(OsFile file, void* buffer, size_t size) {

@@ -38,6 +38,9 @@ PlatFile* PlatOpenTextRead(const char* path);
 PlatFile* PlatOpenShared(const char* path);
 // Opens a file read-only, untranslated, for PlatRead/PlatSeek/PlatLength.
 PlatFile* PlatOpenRaw(const char* path);
+// Standard input as a raw file for PlatRead; its close leaves standard
+// input itself open.
+PlatFile* PlatOpenStandardInput();
 
 // Flushes and closes; null is allowed. False when a write or the close failed.
 bool PlatClose(PlatFile* file);

@@ -134,6 +134,16 @@ PlatFile* PlatOpenRaw(const char* path) {
   return OpenStream(path, OsOpenMode::kRead, FileKind::kRaw);
 }
 
+PlatFile* PlatOpenStandardInput() {
+  if (InjectedFailure()) return nullptr;
+  OsFile os = OsOpenStandardInput();
+  if (os == kNoOsFile) return nullptr;
+  PlatFile* file = new PlatFile;
+  file->os = os;
+  file->kind = FileKind::kRaw;
+  return file;
+}
+
 bool PlatClose(PlatFile* file) {
   if (file == nullptr) return true;
   Flush(file);

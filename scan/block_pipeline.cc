@@ -46,9 +46,12 @@ struct BlockSlot {
 // - A taker that leaves early sets stop and wakes the reader; the workers
 //   see stop and end, and the Workers guard joins them on every path.
 struct Ring {
-  explicit Ring(size_t workers)
-      : slots(2 * workers), wakeSlots(workers / 2 + 1) {}
+  Ring(size_t workers, bool analyseEveryTimedLine)
+      : everyTimedLine(analyseEveryTimedLine),
+        slots(2 * workers),
+        wakeSlots(workers / 2 + 1) {}
 
+  const bool everyTimedLine;  // of AnalyseLogBlock
   std::mutex readMutex;       // held while a block is read; guards claimed
   SlotRing<BlockSlot> slots;  // handedBack: blocks taken so far
   std::atomic<uint64_t> blockCount{kNoBlock};  // known once the data has ended
@@ -95,7 +98,7 @@ void Work(Ring* ring, LogBlockReader* reader) {
   for (;;) {
     uint64_t sequence = ReadNext(ring, reader);
     if (sequence == kNoBlock) return;
-    AnalyseLogBlock(&ring->slots.At(sequence).block);
+    AnalyseLogBlock(&ring->slots.At(sequence).block, ring->everyTimedLine);
     ring->slots.At(sequence).ready = true;
     if (ring->blockReady.waits) ring->blockReady.Wake();
   }
@@ -134,11 +137,12 @@ struct Workers {
 }  // namespace
 
 void RunBlockPipeline(LogBlockReader* reader, size_t workers,
+                      bool everyTimedLine,
                       const std::function<void(const LogBlock&)>& take) {
   auto alone = [&] {
     LogBlock block;
     while (ReadLogBlock(reader, &block)) {
-      AnalyseLogBlock(&block);
+      AnalyseLogBlock(&block, everyTimedLine);
       take(block);
     }
   };
@@ -147,7 +151,7 @@ void RunBlockPipeline(LogBlockReader* reader, size_t workers,
     return;
   }
   // Two blocks a worker keeps each one busy while the taker takes.
-  Ring ring(workers);
+  Ring ring(workers, everyTimedLine);
   Workers pool{&ring, {}};
   // Room first: a thread that started must never be lost to an allocation.
   pool.threads.reserve(workers);

@@ -10,9 +10,11 @@
 
 #include "scan/log_blocks.h"
 
-// Reads every block of reader, analyses it and calls take for it, in order.
-// With no workers all of it runs on the calling thread.
+// Reads every block of reader, analyses it (AnalyseLogBlock with
+// everyTimedLine) and calls take for it, in order. With no workers all of it
+// runs on the calling thread.
 void RunBlockPipeline(LogBlockReader* reader, size_t workers,
+                      bool everyTimedLine,
                       const std::function<void(const LogBlock&)>& take);
 
 // The workers a run uses: one for each processor the process may run on, at

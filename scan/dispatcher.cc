@@ -61,6 +61,21 @@ void CopyScannedText(char (&to)[kCapacity], const ScannedLine& scanned) {
   to[kCapacity - 1] = '\0';
 }
 
+// Whether the line at hand is counted; the record of a session's address
+// taken while not counted is found first, so that a session that starts
+// before the chosen days counts what it does in them.
+bool Counts() {
+  if (!Session.counted) return false;
+  if (Session.addressUncounted) {
+    Session.addressUncounted = false;
+    if (StatisticsWanted()) {
+      FindOrInsertAddressText(Session.currentAddress,
+                              Session.currentAddressText);
+    }
+  }
+  return true;
+}
+
 void TakeAddressLine(const LineAtHand& line) {
   ++PassCounts.recognised[TplAddress];
   Session.inSession = true;
@@ -68,6 +83,7 @@ void TakeAddressLine(const LineAtHand& line) {
   Session.batchTransfersSeen = false;
   Session.batchPending = false;
   Session.awaitingTraffic = false;
+  Session.addressUncounted = !Session.counted;
   // An address that the scan does not reach keeps the previous one; a longer
   // one is kept cut to 19 characters and found by its whole text.
   const ScannedLine& scanned = line.ScanWith(TplAddress);
@@ -75,7 +91,7 @@ void TakeAddressLine(const LineAtHand& line) {
     CopyScannedText(Session.currentAddress, scanned);
     Session.currentAddressText = scanned.addressText;
   }
-  if (StatisticsWanted()) {
+  if (StatisticsWanted() && Session.counted) {
     FindOrInsertAddressText(Session.currentAddress, Session.currentAddressText);
   }
 }
@@ -88,7 +104,7 @@ void TakeTrafficLine(const LineAtHand& line) {
   const ScannedLine& scanned = line.ScanWith(TplTraffic);
   if (scanned.count == 3) {
     CopyScannedText(Session.onlineText, scanned);
-    AddOnlineSeconds(scanned.onlineSeconds);
+    if (Counts()) AddOnlineSeconds(scanned.onlineSeconds);
   }
 }
 
@@ -100,7 +116,7 @@ void EndSession(TemplateSlot kind, bool completed) {
   Session.batchTransfersSeen = false;
   Session.batchPending = false;
   Session.awaitingTraffic = true;
-  if (StatisticsWanted()) CountSessionEnd(completed);
+  if (StatisticsWanted() && Counts()) CountSessionEnd(completed);
 }
 
 // Fields the scan doesn't reach: an empty name, size and CPS 0. A longer
@@ -111,6 +127,7 @@ void TakePlainTransfer(const LineAtHand& line, TemplateSlot format,
                        const char (&time)[kTimeMax]) {
   ++PassCounts.recognised[format];
   Session.plainTransfersSeen = true;
+  if (!Counts()) return;
   const ScannedLine& scanned = line.ScanWith(format);
   RecordCategorisedTransfer(
       lineBuffer,
@@ -157,6 +174,7 @@ void CompleteBatch(const LineAtHand& line, FoundTexts found, char* lineBuffer,
     if ((found & FoundBit(done[0])) == 0) continue;
     ++PassCounts.recognised[done[1]];
     Session.batchPending = false;
+    if (!Counts()) return;
     const PendingBatchFile& pending = Session.pendingBatchFile;
     // CPS 0 when not reached
     const ScannedLine& scanned = line.ScanWith(done[1]);

@@ -32,6 +32,12 @@ struct DispatchState {
   AddressText currentAddressText = AddressTextOf("");
   PendingBatchFile pendingBatchFile;
   char onlineText[kOnlineTextMax] = {};
+  // False while the lines are outside the days of --from/--to: they keep
+  // the session state up to date, but nothing they hold is counted.
+  bool counted = true;
+  // The session's address was taken while not counted: its record is found
+  // (or made) when the session first counts something.
+  bool addressUncounted = false;
 };
 extern DispatchState Session;
 

@@ -45,30 +45,60 @@ void StoreStamp(LineEvent* event, uint64_t stampValue, std::string_view line) {
 
 }  // namespace
 
-bool ReadLogBlock(LogBlockReader* reader, LogBlock* block) {
-  if (reader->dataEnded && reader->carrySize == 0) return false;
+namespace {
+
+// Moves past the logs whose bytes are all given, finishing each; false
+// after the last.
+bool ReachUnreadLog(LogBlockReader* reader) {
+  while (reader->dataEnded && reader->carrySize == 0) {
+    if (reader->current < reader->inputCount) {
+      FinishLogInput(reader->inputs[reader->current]);
+    }
+    if (reader->current + 1 >= reader->inputCount) return false;
+    ++reader->current;
+    reader->dataEnded = false;
+  }
+  return true;
+}
+
+// One fill of block from the current log; the bytes of whole pieces in it.
+size_t FillLogBlock(LogBlockReader* reader, LogBlock* block) {
   char* data = block->data.get();
   std::memcpy(data, reader->carry.get(), reader->carrySize);
   size_t size = reader->carrySize;
   if (!reader->dataEnded) {
     size_t wanted = kLogBlockSize - size;
-    size_t got = reader->file == nullptr
+    size_t got = reader->current >= reader->inputCount
                      ? 0
-                     : PlatRead(reader->file, data + size, wanted);
+                     : ReadLogInput(reader->inputs[reader->current],
+                                    data + size, wanted);
     size_t text = PlatTextBeforeCtrlZ(data + size, got);
     if (text < got) {
       got = text;
       reader->dataEnded = true;
     }
-    if (got < wanted) reader->dataEnded = true;  // end of file or error
+    if (got < wanted) reader->dataEnded = true;  // end of data or error
     size += got;
   }
   size_t cut = reader->dataEnded ? size : CutOfBlock(data, size);
   reader->carrySize = size - cut;
   std::memcpy(reader->carry.get(), data + cut, reader->carrySize);
+  return cut;
+}
+
+}  // namespace
+
+bool ReadLogBlock(LogBlockReader* reader, LogBlock* block) {
+  // A log that gives no more bytes gives no block: the next one is read.
+  size_t cut = 0;
+  while (cut == 0) {
+    if (!ReachUnreadLog(reader)) return false;
+    cut = FillLogBlock(reader, block);
+  }
   block->size = cut;
-  block->finished = reader->dataEnded && reader->carrySize == 0;
-  return cut > 0;
+  block->finished = reader->dataEnded && reader->carrySize == 0 &&
+                    reader->current + 1 >= reader->inputCount;
+  return true;
 }
 
 BlockLines StartBlockLines(LogBlock* block) {
@@ -91,7 +121,7 @@ bool NextBlockLine(BlockLines* lines, std::string_view* line, size_t* offset) {
   return true;
 }
 
-void AnalyseLogBlock(LogBlock* block) {
+void AnalyseLogBlock(LogBlock* block, bool everyTimedLine) {
   block->events.clear();
   block->scans.clear();
   block->hasTimedLine = false;
@@ -143,7 +173,7 @@ void AnalyseLogBlock(LogBlock* block) {
                                 starts)
               : FindLineTexts(text);
       if (found != 0) flags |= kEventFound;
-      if (flags != 0) {
+      if (flags != 0 || everyTimedLine) {
         LineEvent& event = addEvent(flags, found);
         StoreStamp(&event, stamp, line);
         TemplateSlot slot =

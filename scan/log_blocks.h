@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/log_input.h"
 #include "platform/platform.h"
 #include "scan/line_filter.h"
 #include "scan/line_scan.h"
@@ -45,7 +46,7 @@ struct LineEvent {
 struct alignas(64) LogBlock {
   std::unique_ptr<char[]> data{new char[kLogBlockSize]};
   size_t size = 0;        // bytes of whole pieces in data
-  bool finished = false;  // nothing follows: the last block of the log
+  bool finished = false;  // nothing follows: the last block of the logs
   // The analysis.
   uint64_t lineCount = 0;
   uint32_t timedLineCount = 0;
@@ -58,18 +59,24 @@ struct alignas(64) LogBlock {
   bool dateAfterLastTimed = false;  // a kEventDate line follows it
 };
 
-// Reads a log in blocks. A block ends after its last line end, so that the
-// next starts a line; a block without one ends after whole pieces of
-// kLinePieceMax characters. The bytes after the cut start the next block.
+// Reads the logs in blocks, one after the other as one log. A block ends
+// after its last line end, so that the next starts a line; a block without
+// one ends after whole pieces of kLinePieceMax characters. The bytes after
+// the cut start the next block. Each log is a DOS text stream of its own:
+// its data ends at its end or its Ctrl-Z, and a last line without a line
+// end ends there, so that the next log starts a line.
 struct LogBlockReader {
-  PlatFile* file = nullptr;
+  LogInput* const* inputs = nullptr;
+  size_t inputCount = 0;
+  size_t current = 0;  // the log being read
   std::unique_ptr<char[]> carry{new char[kLogBlockSize]};
   size_t carrySize = 0;
-  bool dataEnded = false;  // end of file, read error or Ctrl-Z
+  bool dataEnded = false;  // of the current log: end, read error or Ctrl-Z
 };
 
-// Fills block with the next bytes of the log, up to a Ctrl-Z. False when
-// the data has ended and every byte was given.
+// Fills block with the next bytes of the logs. A log whose data has ended is
+// finished (FinishLogInput) as the reader moves on. False when the data of
+// the last log has ended and every byte was given.
 bool ReadLogBlock(LogBlockReader* reader, LogBlock* block);
 
 // The line pieces of a block in order, as PlatReadLineText gives them: each
@@ -85,8 +92,10 @@ BlockLines StartBlockLines(LogBlock* block);
 // after the last.
 bool NextBlockLine(BlockLines* lines, std::string_view* line, size_t* offset);
 
-// Fills in the analysis of a block.
-void AnalyseLogBlock(LogBlock* block);
+// Fills in the analysis of a block. With everyTimedLine each timed line
+// gets an event (flags 0 when nothing else marks it), so that the pass
+// sees the time of each: the days of --from/--to can end at any line.
+void AnalyseLogBlock(LogBlock* block, bool everyTimedLine = false);
 
 // A timed line: ":" at columns 2 and 5.
 inline bool IsTimedLine(std::string_view line) {

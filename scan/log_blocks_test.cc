@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/log_input.h"
 #include "platform/platform.h"
 #include "platform/simd_bytes.h"
 #include "scan/block_pieces.h"
@@ -77,8 +78,10 @@ std::vector<std::string> PiecesByLineReader(const char* path) {
 // The same through blocks, with the line count of each block's analysis.
 std::vector<std::string> PiecesByBlocks(const char* path, uint64_t* counted) {
   std::vector<std::string> pieces;
+  LogInput* input = StartLogInput(PlatOpenTextRead(path));
   LogBlockReader reader;
-  reader.file = PlatOpenTextRead(path);
+  reader.inputs = &input;
+  reader.inputCount = 1;
   LogBlock block;
   *counted = 0;
   while (ReadLogBlock(&reader, &block)) {
@@ -93,7 +96,7 @@ std::vector<std::string> PiecesByBlocks(const char* path, uint64_t* counted) {
       pieces.push_back(piece.first);
     }
   }
-  PlatClose(reader.file);
+  CloseLogInput(input);
   return pieces;
 }
 
@@ -180,12 +183,14 @@ TEST(LogBlocks, MarksGiveThePiecesOfTheOneByOneCut) {
 TEST(LogBlocks, EndAfterALineEndOrWholePieces) {
   ScopedTempDir dir;
   WriteFile("log", Line(100, "\n") + Line(2 * kLogBlockSize, "\n"));
+  LogInput* input = StartLogInput(PlatOpenTextRead("log"));
   LogBlockReader reader;
-  reader.file = PlatOpenTextRead("log");
+  reader.inputs = &input;
+  reader.inputCount = 1;
   LogBlock block;
   std::vector<size_t> sizes;
   while (ReadLogBlock(&reader, &block)) sizes.push_back(block.size);
-  PlatClose(reader.file);
+  CloseLogInput(input);
   const size_t whole = (kLogBlockSize - 1) / kLinePieceMax * kLinePieceMax;
   ASSERT_GE(sizes.size(), 3u);
   EXPECT_EQ(sizes[0], 101u);

@@ -6,12 +6,15 @@
 #include <bit>
 #include <cstring>
 #include <limits>
+#include <string>
 #include <string_view>
 
 #include "base/text.h"
 #include "platform/cpu.h"
+#include "platform/log_input.h"
 #include "platform/platform.h"
 #include "reports/csv_row.h"
+#include "platform/run_failures.h"
 #include "reports/files_list.h"
 #include "scan/block_pipeline.h"
 #include "scan/dispatcher.h"
@@ -27,11 +30,21 @@ int LogPassWorkers = -1;
 
 namespace {
 
+// ReportPeriod.currentYear until the first day or a date line gives one.
+constexpr int32_t kYearNotSet = 0;
+
 // Events of a block looked at ahead of the one taken.
 constexpr size_t kPrefetchAhead = 8;
 
 struct PassState {
   bool dateLineSeen = false;  // a date line since the last timed line
+  // --from/--to: only the timed lines of those days count.
+  bool chosenDays = false;
+  bool counting = true;           // the latest timed line counts
+  bool unplacedLine = false;      // a timed line came before any date
+  char countedDate[kDateMax];     // the date, time and year of the last
+  char countedTime[kTimeMax];     // timed line counted, the end of the
+  int32_t countedYear = kYearNotSet;  // reporting period
 };
 
 // Settings.firstDay sets the date and year of the lines before the first
@@ -53,6 +66,51 @@ void TakeDateLine(std::string_view line, PassState* pass) {
   pass->dateLineSeen = true;
 }
 
+// With --from/--to: whether the timed line just taken falls in the chosen
+// days, which sets what the lines up to the next timed line count. A line
+// whose date is not known (no date line or first day before it) falls in
+// none.
+bool CountTimedLine(PassState* pass) {
+  int64_t day = DayKeyOfDate(ReportPeriod.currentDate, ReportPeriod.currentYear);
+  if (ReportPeriod.currentYear == kYearNotSet || day < 0) {
+    pass->unplacedLine = true;
+    pass->counting = false;
+  } else {
+    pass->counting =
+        (Settings.fromDay == kDayKeyNone || day >= Settings.fromDay) &&
+        (Settings.toDay == kDayKeyNone || day <= Settings.toDay);
+  }
+  Session.counted = pass->counting;
+  if (pass->counting) {
+    std::memcpy(pass->countedDate, ReportPeriod.currentDate, kDateMax);
+    std::memcpy(pass->countedTime, ReportPeriod.currentTime, kTimeMax);
+    pass->countedYear = ReportPeriod.currentYear;
+  }
+  return pass->counting;
+}
+
+// With --from/--to the end of the period so far is that of a log with no
+// lines: the date and time before the first line.
+void StartChosenDays(PassState* pass) {
+  std::memcpy(pass->countedDate, ReportPeriod.currentDate, kDateMax);
+  std::memcpy(pass->countedTime, ReportPeriod.currentTime, kTimeMax);
+  pass->countedYear = ReportPeriod.currentYear;
+}
+
+// With --from/--to the reporting period ends at the last line counted, or
+// where a log with no lines ends when none was.
+void EndChosenDays(PassState* pass) {
+  std::memcpy(ReportPeriod.currentDate, pass->countedDate, kDateMax);
+  std::memcpy(ReportPeriod.currentTime, pass->countedTime, kTimeMax);
+  ReportPeriod.currentYear = pass->countedYear;
+  Session.counted = true;
+  if (pass->unplacedLine) {
+    PlatErrorWrite(
+        "Timed lines before any date line can't be placed in --from/--to: "
+        "they are not counted\n");
+  }
+}
+
 // The time stamp of a timed line becomes the current time, without the
 // line end of a line that short: a line end in the time would lengthen the
 // period line and overwrite the heading of the files list. A time less than
@@ -71,6 +129,7 @@ void TakeTimedLine(const LineEvent& event, PassState* pass) {
   std::memcpy(time, event.stamp, sizeof event.stamp);  // zeros after it
   time[stamp.size()] = '\0';
   pass->dateLineSeen = false;
+  if (pass->chosenDays && !CountTimedLine(pass)) return;
   if (!ReportPeriod.started) {
     std::memcpy(ReportPeriod.startDate, ReportPeriod.currentDate, kDateMax);
     std::memcpy(ReportPeriod.startTime, ReportPeriod.currentTime, kTimeMax);
@@ -135,11 +194,40 @@ void TakeLogBlock(const LogBlock& block, PassState* pass,
   }
 }
 
+// The logs not read whole: a read that failed is "Can't read %s\n" on the
+// console; damaged compressed data is one line on standard error,
+// "Damaged log %s: %s; what came before it is counted\n". Each is a failure
+// of the run. True when every log was read whole.
+bool ReportUnreadLogs() {
+  bool whole = true;
+  for (size_t i = 0; i < Settings.logInputs.size(); ++i) {
+    const LogInput* input = Settings.logInputs[i];
+    const std::string& path =
+        i < Settings.logPaths.size() ? Settings.logPaths[i] : "?";
+    if (LogInputReadFailed(input)) {
+      whole = false;
+      PlatReportFailureOnOwnLine("Can't read ", path);
+    }
+    std::string_view damage = LogInputDamage(input);
+    if (damage.empty()) continue;
+    whole = false;
+    PlatNoteFailure();
+    PlatErrorWrite("Damaged log " +
+                   (path == "-" ? std::string("standard input") : path) +
+                   ": " + std::string(damage) +
+                   "; what came before it is counted\n");
+  }
+  return whole;
+}
+
 }  // namespace
 
-void ScanLog() {
+bool ScanLog() {
   PassState pass;
+  pass.chosenDays =
+      Settings.fromDay != kDayKeyNone || Settings.toDay != kDayKeyNone;
   TakeFirstDay();
+  if (pass.chosenDays) StartChosenDays(&pass);
   PlatConsoleWrite("\nProcessing log...\n");
   PlatConsoleWrite("Line:         ");
   bool framed = Settings.fileTypeFilter[0] != '\0' &&
@@ -153,7 +241,8 @@ void ScanLog() {
   ProgressCounter progress;
   StartProgress(&progress);
   LogBlockReader reader;
-  reader.file = Settings.logStream;
+  reader.inputs = Settings.logInputs.data();
+  reader.inputCount = Settings.logInputs.size();
   size_t workers = LogPassWorkers >= 0 ? static_cast<size_t>(LogPassWorkers)
                                        : DefaultPipelineWorkers();
   // Out of memory in the pass unwinds through here: the held-back counts
@@ -163,20 +252,24 @@ void ScanLog() {
     ~PassEnd() { PlatConsoleHoldBack(nullptr, nullptr); }
   } passEnd;
   PlatConsoleHoldBack(CatchUp, &progress);
-  RunBlockPipeline(&reader, workers, [&](const LogBlock& block) {
+  RunBlockPipeline(&reader, workers, pass.chosenDays,
+                   [&](const LogBlock& block) {
     TakeLogBlock(block, &pass, &progress);
   });
   PlatConsoleHoldBack(nullptr, nullptr);
   FinishProgress(progress);
+  if (pass.chosenDays) EndChosenDays(&pass);
   ReportPeriod.endSeconds =
       SecondsOfDateTime(ReportPeriod.currentDate, ReportPeriod.currentTime,
                         ReportPeriod.currentYear);
   ReportPeriod.endCalendar =
       CalendarOf(ReportPeriod.currentDate, ReportPeriod.currentYear);
   PlatConsoleWrite("\nProcessed.\n");
+  bool whole = ReportUnreadLogs();
   if (framed) {
     WriteFilesListFooter(Settings.filesListStream);
     WriteFilesListPeriod(Settings.filesListStream);
   }
+  return whole;
 }
 

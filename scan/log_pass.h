@@ -10,7 +10,9 @@
 // any number.
 extern int LogPassWorkers;
 
-// Reads Settings.logStream to the end of its data.
-void ScanLog();
+// Reads the logs of Settings.logInputs in order, as one log, to the end of
+// their data. False when a compressed log was damaged: its data up to the
+// damage is counted, and a line on standard error names it.
+bool ScanLog();
 
 #endif  // KORVATH_SCAN_LOG_PASS_H_

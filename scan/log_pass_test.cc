@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "driver/run.h"
+#include "platform/log_input.h"
 #include "platform/platform.h"
 #include "scan/log_blocks.h"
 #include "settings/run_settings.h"
@@ -283,15 +284,15 @@ TEST(ScanLog, MessageDuringThePassFollowsTheCountsBeforeIt) {
       entry->fileName = "p.txt";
       PersonalList = entry;
       WriteFile("log.txt", log);
-      Settings.logStream = PlatOpenTextRead("log.txt");
+      Settings.logInputs.push_back(StartLogInput(PlatOpenTextRead("log.txt")));
       console.clear();
       PlatConsoleCapture(&console);
       PlatFailNthOperation(failing);
       ScanLog();
       PlatFailNthOperation(0);
       PlatConsoleCapture(nullptr);
-      PlatClose(Settings.logStream);
-      Settings.logStream = nullptr;
+      CloseLogInput(Settings.logInputs[0]);
+      Settings.logInputs.clear();
       ReleasePersonalList();
       if (console.find("Can't open _ta") != std::string::npos) break;
     }

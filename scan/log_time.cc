@@ -31,10 +31,6 @@ bool IsLeapYear(int64_t year) {
   return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
 }
 
-int DaysOfMonth(int month, int32_t year) {
-  return month == 1 && IsLeapYear(year) ? 29 : kDaysInMonth[month];
-}
-
 // The digits at the start of text, saturating at limit; 0 without digits.
 int64_t LeadingNumber(std::string_view text, int64_t limit) {
   int64_t value = 0;
@@ -68,6 +64,16 @@ int64_t DaysFromCivil(int64_t year, int month, int64_t day) {
 }
 
 }  // namespace
+
+int DaysOfMonth(int month, int32_t year) {
+  return month == 1 && IsLeapYear(year) ? 29 : kDaysInMonth[month];
+}
+
+int64_t DayKeyOfDate(const char* date, int32_t year) {
+  int month = MonthOfDate(date);
+  if (month < 0) return -1;
+  return DayKey(year, month + 1, static_cast<int>(LeadingNumber(date, 99)));
+}
 
 bool ReadDateLine(std::string_view line, char* date, int32_t* year) {
   if (line.size() <= kDateColumn) return false;

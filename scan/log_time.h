@@ -25,6 +25,18 @@ bool ReadFirstDay(const char* text, char* date, int32_t* year);
 // year column and a day that the month has.
 bool DateLineGivesDate(std::string_view line);
 
+// The days of month 0..11 in year.
+int DaysOfMonth(int month, int32_t year);
+
+// A day as one number whose order is that of the days: year * 10000 +
+// month (1..12) * 100 + day.
+inline int64_t DayKey(int64_t year, int month, int day) {
+  return year * 10000 + month * 100 + day;
+}
+// The DayKey of a date text and its year; -1 when the month is not
+// recognised.
+int64_t DayKeyOfDate(const char* date, int32_t year);
+
 // Moves a date text ("dd Mmm") and its year on by one day. A date whose
 // month is not recognised is left as it is.
 void AdvanceDate(char* date, int32_t* year);

@@ -4,18 +4,27 @@
 #ifndef KORVATH_SETTINGS_RUN_SETTINGS_H_
 #define KORVATH_SETTINGS_RUN_SETTINGS_H_
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "base/capacities.h"
 
+struct LogInput;
 struct PlatFile;
 
 constexpr int kDefaultCodePage = 437;
 
+// A day of --from or --to that was not given.
+constexpr int64_t kDayKeyNone = -1;
+
 struct RunSettings {
   // Paths are kept whole, of any length, in the case they were typed; empty
   // means the option was not given.
-  std::string inputPath;        // the log: the first argument
+  // The logs in the order given, read as one: the first argument and every
+  // later one that is neither an option nor a first day; "-" is standard
+  // input.
+  std::vector<std::string> logPaths;
   std::string filesListPath;    // /o:
   std::string summaryPath;      // /s:
   std::string languagePath;     // /l:
@@ -30,8 +39,13 @@ struct RunSettings {
   bool quiet = false;
   char fileTypeFilter[kFileTypeFilterMax] = "NATRF";
   char firstDay[kFirstDayMax] = "??/??/??";
+  // --from=YYYY-MM-DD and --to=YYYY-MM-DD as DayKey values (scan/log_time);
+  // kDayKeyNone when not given.
+  int64_t fromDay = kDayKeyNone;
+  int64_t toDay = kDayKeyNone;
+  // One for each of logPaths once OpenStreams has opened them; empty before.
+  std::vector<LogInput*> logInputs;
   // Null while not open.
-  PlatFile* logStream = nullptr;
   PlatFile* filesListStream = nullptr;
   PlatFile* summaryStream = nullptr;
   PlatFile* infoStream = nullptr;

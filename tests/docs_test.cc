@@ -29,7 +29,8 @@ namespace fs = std::filesystem;
 const std::set<std::string> kOptionKeys = {
     "infile", "/o:", "/s:", "/i:", "/p:", "/l:", "dd/mm/yy", "/NATFR"};
 const std::set<std::string> kExtensionKeys = {
-    "--json", "--csv", "--codepage", "--quiet", "--help", "--version"};
+    "--json", "--csv",  "--codepage", "--quiet",
+    "--help", "--version", "--from",     "--to"};
 
 // Sample blocks of korvath.doc:
 //  ---- sample: files.txt -------------------------------------------------

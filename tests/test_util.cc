@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "driver/run.h"
+#include "platform/log_input.h"
 #include "platform/platform.h"
 #include "scan/log_pass.h"
 #include "settings/run_settings.h"
@@ -123,12 +124,12 @@ std::string ScanMessages(const std::vector<std::string>& messages,
 
 std::string ScanLogText(const std::string& log) {
   WriteFile("scanned.log", log);
-  Settings.logStream = PlatOpenShared("scanned.log");
+  Settings.logInputs.push_back(StartLogInput(PlatOpenShared("scanned.log")));
   std::string console;
   PlatConsoleCapture(&console);
   ScanLog();
   PlatConsoleCapture(nullptr);
-  PlatClose(Settings.logStream);
-  Settings.logStream = nullptr;
+  for (LogInput* input : Settings.logInputs) CloseLogInput(input);
+  Settings.logInputs.clear();
   return console;
 }

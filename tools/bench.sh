@@ -2,8 +2,9 @@
 # The benchmark of the log pass: generates logs of 100 MB and 1 GB (English
 # built-in templates, then German ones from a generated .lng), times korvath
 # side by side with cat, wc -l and grep -c, then grep and korvath again
-# pinned with taskset to one and to two processors, wall and CPU time, and
-# counts instructions per log byte with callgrind on a 10 MB log.
+# pinned with taskset to one and to two processors, wall and CPU time, the
+# English logs also in ten pieces and gzipped beside zcat, and counts
+# instructions per log byte with callgrind on a 10 MB log.
 #   tools/bench.sh [BUILD_DIR]      (make bench)
 # Environment: ROUNDS (default 5), PINNED_ROUNDS (default 3, 0 skips the
 # pinned rows), SIZES (default "100M 1G"), LANGS (default "en de"), SEED
@@ -82,6 +83,48 @@ run_scripts() {
 lang_options() { [[ $1 == de ]] && echo "--lang de --lng-out $work/de.lng" || echo "--lang en"; }
 lang_grep() { [[ $1 == de ]] && echo 'Adresse:' || echo 'Address:'; }
 lang_file() { [[ $1 == de ]] && echo "$work/de.lng" || echo ""; }
+
+# The same log in ten pieces at line ends, and gzipped, beside the whole
+# log and zcat; the reports of each must be those of the whole log.
+several_logs_rows() {
+  local bytes=$1 round name
+  split -n l/10 -d log piece.
+  gzip -6 -c log > log.gz
+  run_korvath log "" "" && mv files.txt whole_files.txt && mv summary.txt whole_summary.txt
+  declare -A times=() med=()
+  for ((round = 0; round < ROUNDS; round++)); do
+    times[whole]+="$(seconds_of run_korvath log) "
+    times[pieces]+="$(seconds_of run_korvath_args piece.0?) "
+    cmp -s files.txt whole_files.txt && cmp -s summary.txt whole_summary.txt ||
+      { echo "bench: the pieces gave other reports" >&2; exit 1; }
+    times[zcat]+="$(seconds_of run_zcat log.gz) "
+    times[gzip]+="$(seconds_of run_korvath_args log.gz) "
+    cmp -s files.txt whole_files.txt ||
+      { echo "bench: the gzip log gave other reports" >&2; exit 1; }
+  done
+  for name in whole pieces zcat gzip; do
+    med[$name]=$(tr ' ' '\n' <<< "${times[$name]}" | grep . | median)
+  done
+  local gz_rss_kb
+  gz_rss_kb=$( { /usr/bin/time -f %M "$KORVATH" log.gz /o:files.txt /s:summary.txt \
+      /i:info.txt > /dev/null; } 2>&1 | tail -n 1)
+  echo "  several logs ($(stat -c %s log.gz) bytes gzipped):"
+  printf '  %-44s %9s %9s %14s\n' command seconds MB/s "vs whole"
+  local -A labels=([whole]="korvath LOG /o: /s: /i:" [pieces]="korvath PIECE.00 .. PIECE.09 /o: /s: /i:"
+                [zcat]="zcat LOG.gz > /dev/null" [gzip]="korvath LOG.gz /o: /s: /i:")
+  for name in whole pieces zcat gzip; do
+    awk -v label="${labels[$name]}" -v t="${med[$name]}" -v w="${med[whole]}" -v b="$bytes" \
+      'BEGIN { printf "  %-44s %9.3f %9.0f %14.2f\n", label, t, b / 1e6 / t, t / w }'
+  done
+  awk -v kb="$gz_rss_kb" 'BEGIN { printf "  korvath LOG.gz peak RSS: %.1f MB\n", kb / 1024 }'
+  awk -v p="${med[pieces]}" -v w="${med[whole]}" -v g="${med[gzip]}" -v z="${med[zcat]}" 'BEGIN {
+    printf "  targets: ten pieces <= 1.05 x whole: %s; gzip log <= zcat: %s\n",
+      (p <= 1.05 * w) ? "met" : "NOT met", (g <= z) ? "met" : "NOT met" }'
+  rm -f piece.* log.gz whole_files.txt whole_summary.txt
+}
+
+run_korvath_args() { "$KORVATH" "$@" /o:files.txt /s:summary.txt /i:info.txt > /dev/null; }
+run_zcat() { zcat "$1" > /dev/null; }
 
 echo "KORVATH benchmark: $ROUNDS rounds, median wall times; 1 MB = 10^6 bytes"
 echo "machine: $(nproc) CPUs, $(uname -sr)"
@@ -180,6 +223,7 @@ for lang in $LANGS; do
     fi
     echo "  targets: $targets"
     unset times med
+    if [[ $lang == en ]]; then several_logs_rows "$bytes"; fi
     rm -f log files.txt summary.txt info.txt out.txt err.txt report.json report.csv
   done
 
