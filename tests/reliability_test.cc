@@ -302,12 +302,18 @@ TEST(Reliability, SignalsLeaveNoTemporaryFileAndEveryOlderFile) {
   const std::vector<std::string> args = {"log.txt", "/o:files.txt",
                                          "/s:summary.txt", "/i:info.txt",
                                          "/p:list.txt"};
-  auto start = std::chrono::steady_clock::now();
-  ChildResult clean = RunToolInChild(args, kLimitSeconds);
-  double seconds = std::chrono::duration<double>(
-                       std::chrono::steady_clock::now() - start)
-                       .count();
-  ASSERT_EQ(clean.status, kExitOk);
+  // The shorter of two clean runs: the first one also warms the cache, and
+  // signals timed on it alone came after the end of the later runs.
+  double seconds = 0;
+  for (int round = 0; round < 2; ++round) {
+    auto start = std::chrono::steady_clock::now();
+    ChildResult clean = RunToolInChild(args, kLimitSeconds);
+    double took = std::chrono::duration<double>(
+                      std::chrono::steady_clock::now() - start)
+                      .count();
+    ASSERT_EQ(clean.status, kExitOk);
+    if (round == 0 || took < seconds) seconds = took;
+  }
   std::map<std::string, std::string> old;
   std::map<std::string, std::string> complete;
   for (int n = 1; n <= 40; ++n) {
@@ -318,7 +324,7 @@ TEST(Reliability, SignalsLeaveNoTemporaryFileAndEveryOlderFile) {
   }
   int ended = 0;  // runs the signal ended
   for (int signalNumber : {SIGINT, SIGTERM, SIGHUP}) {
-    for (double at : {0.05, 0.4, 0.85}) {
+    for (double at : {0.05, 0.3, 0.6}) {
       SCOPED_TRACE(std::to_string(signalNumber) + " at " + std::to_string(at));
       ChildResult result =
           RunToolInChild(args, kLimitSeconds, at * seconds, signalNumber);
