@@ -16,7 +16,8 @@ PersonalEntry* PersonalList = nullptr;
 
 bool StatisticsWanted() {
   return Settings.summaryStream != nullptr || Settings.infoStream != nullptr ||
-         Settings.jsonStream != nullptr || PersonalList != nullptr;
+         Settings.jsonStream != nullptr || PersonalList != nullptr ||
+         !Settings.dailyPath.empty() || !Settings.htmlPath.empty();
 }
 
 namespace {

@@ -27,8 +27,9 @@ struct PersonalEntry {
 // First entry, in file order; null without a list.
 extern PersonalEntry* PersonalList;
 
-// Holds when the summary, the info or the JSON stream is open or the
-// personal list has an entry; evaluated afresh at every call.
+// Holds when the summary, the info or the JSON stream is open, the personal
+// list has an entry or the daily table or the HTML page was asked for;
+// evaluated afresh at every call.
 bool StatisticsWanted();
 
 // Reads Settings.addressListPath into PersonalList: "\nLoading address
