@@ -105,7 +105,7 @@ namespace {
 // The reports made from the figures of the whole pass, each written to a
 // new file and renamed over its path; one that fails is named on the
 // console and fails the run, the other is still written.
-void WritePassReports() {
+void WritePassReports(const RunModel& model) {
   ReplacementFile file;
   if (!Settings.dailyPath.empty() &&
       StartReplacement(Settings.dailyPath, &file)) {
@@ -114,7 +114,7 @@ void WritePassReports() {
   }
   if (!Settings.htmlPath.empty() &&
       StartReplacement(Settings.htmlPath, &file)) {
-    WriteHtmlPage(file.stream);
+    WriteHtmlPage(file.stream, model);
     FinishReplacement(&file);
   }
 }
@@ -174,13 +174,13 @@ int RunSteps(int argc, char** argv) {
     if (!ScanLog()) logReadWhole = false;
     HintAfterPass();
     if (StatisticsWanted()) WriteSummaryReports();
+    RunModel model;
+    BuildRunModel(&model);
     if (Settings.jsonStream != nullptr) {
-      RunModel model;
-      BuildRunModel(&model);
       WriteJsonReport(model, Settings.jsonStream);
     }
     CloseReports(&Settings);
-    WritePassReports();
+    WritePassReports(model);
     PlatConsoleWrite("\nAll done!\n");
   }
   CloseStreams(&Settings);

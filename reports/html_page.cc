@@ -14,6 +14,7 @@
 #include "reports/html_charts.h"
 #include "reports/html_style.h"
 #include "reports/html_text.h"
+#include "reports/run_model.h"
 #include "settings/run_settings.h"
 #include "stats/addr_stats.h"
 #include "stats/day_stats.h"
@@ -70,14 +71,6 @@ void AddRecord(Figures* figures, const AddrStats& record, bool sessions) {
            sessions ? record.abortedSessions : 0, bytes);
 }
 
-Figures TotalOfLinks() {
-  Figures total;
-  for (const AddrStats* r = FirstAddrStats(); r != nullptr; r = r->next) {
-    AddRecord(&total, *r, true);
-  }
-  return total;
-}
-
 // A table cell of a number: the exact value for sorting and checks, the
 // text as the reports write sizes.
 void AppendSizeCell(std::string* out, int64_t bytes) {
@@ -131,16 +124,16 @@ void AppendExactBytes(std::string* out, const char* id, int64_t bytes) {
   out->append(")</span>");
 }
 
-void AppendHeader(std::string* out, const Figures& total) {
+void AppendHeader(std::string* out, const RunModel& model,
+                  const Figures& total) {
   out->append("<h1>Traffic of the mailer log</h1>\n<dl class=\"head\">\n");
   out->append("<dt>Period</dt><dd id=\"period\">");
-  AppendPeriodEnd(out, ReportPeriod.startDate, ReportPeriod.startTime,
-                  ReportPeriod.startCalendar);
+  AppendPeriodEnd(out, model.start.date, model.start.time,
+                  model.start.calendar);
   out->append(" \u2013 ");
-  AppendPeriodEnd(out, ReportPeriod.currentDate, ReportPeriod.currentTime,
-                  ReportPeriod.endCalendar);
+  AppendPeriodEnd(out, model.end.date, model.end.time, model.end.calendar);
   out->append("</dd>\n<dt>Work time</dt><dd id=\"work-time\">");
-  AppendClock(out, ReportPeriod.endSeconds - ReportPeriod.startSeconds);
+  AppendClock(out, model.workSeconds);
   out->append("</dd>\n<dt>Received</dt><dd>");
   AppendExactBytes(out, "total-in", DirectionBytes(total, 0));
   out->append("</dd>\n<dt>Sent</dt><dd>");
@@ -330,18 +323,18 @@ void AppendHours(std::string* out) {
   out->append("</tbody>\n</table>\n</section>\n");
 }
 
-// Bytes per second on line, as the summary's average effective CPS.
+// Bytes per second on line, cut to an integer as the summary's average
+// effective CPS.
 int64_t EffectiveCps(const Figures& figures, int64_t onlineSeconds) {
-  if (onlineSeconds <= 0) return 0;
   int64_t bytes =
       AddBytes(DirectionBytes(figures, 0), DirectionBytes(figures, 1));
-  int64_t cps = bytes / onlineSeconds;
-  return std::clamp<int64_t>(cps, INT32_MIN, INT32_MAX);
+  double rate = EffectiveRate(bytes, onlineSeconds);
+  return static_cast<int64_t>(std::clamp(rate, -2147483648.0, 2147483647.0));
 }
 
-void AppendTopLinks(std::string* out) {
+void AppendTopLinks(std::string* out, const RunModel& model) {
   std::vector<std::pair<int64_t, const AddrStats*>> links;
-  for (const AddrStats* r = FirstAddrStats(); r != nullptr; r = r->next) {
+  for (const AddrStats* r = model.firstAddress; r != nullptr; r = r->next) {
     Figures figures;
     AddRecord(&figures, *r, false);
     int64_t bytes =
@@ -375,16 +368,16 @@ void AppendTopLinks(std::string* out) {
   AppendLegend(out, kNames, kColours, 2);
 }
 
-void AppendLinks(std::string* out) {
+void AppendLinks(std::string* out, const RunModel& model) {
   out->append("<section id=\"links\">\n<h2>Links</h2>\n");
-  AppendTopLinks(out);
+  AppendTopLinks(out, model);
   out->append(
       "<div class=\"scroll\"><table id=\"link-table\" class=\"sortable\">\n");
   AppendTableHead(
       out, {"Address", "Sessions", "Failed", "Failure<br>share", "On-line"},
       {"Effective<br>CPS"});
   size_t index = 0;
-  for (const AddrStats* r = FirstAddrStats(); r != nullptr; r = r->next) {
+  for (const AddrStats* r = model.firstAddress; r != nullptr; r = r->next) {
     Figures figures;
     AddRecord(&figures, *r, true);
     AppendFormat(out, "<tr data-i=\"%zu\"><td class=\"name\" data-v=\"%zu\">",
@@ -449,9 +442,9 @@ void AppendCategories(std::string* out, const Figures& total) {
   out->append("</tbody>\n</table>\n</section>\n");
 }
 
-void AppendPassNote(std::string* out) {
+void AppendPassNote(std::string* out, const RunModel& model) {
   uint64_t recognised = 0;
-  for (uint64_t lines : PassCounts.recognised) recognised += lines;
+  for (uint64_t lines : model.pass.recognised) recognised += lines;
   out->append("<section id=\"pass\">\n<h2>What the pass saw</h2>\n<p>");
   AppendFormat(out,
                "<span id=\"lines\" data-v=\"%llu\">%llu</span> lines read, "
@@ -459,15 +452,14 @@ void AppendPassNote(std::string* out) {
                "with a mailer message the tool reads; <span id=\"unlisted\" "
                "data-v=\"%llu\">%llu</span> transfers of categories outside "
                "the files-list filter (",
-               static_cast<unsigned long long>(PassCounts.lines),
-               static_cast<unsigned long long>(PassCounts.lines),
+               static_cast<unsigned long long>(model.pass.lines),
+               static_cast<unsigned long long>(model.pass.lines),
                static_cast<unsigned long long>(recognised),
                static_cast<unsigned long long>(recognised),
-               static_cast<unsigned long long>(PassCounts.unlisted),
-               static_cast<unsigned long long>(PassCounts.unlisted));
-  AppendText(out, Settings.fileTypeFilter[0] != '\0'
-                      ? Settings.fileTypeFilter
-                      : "none");
+               static_cast<unsigned long long>(model.pass.unlisted),
+               static_cast<unsigned long long>(model.pass.unlisted));
+  AppendText(out,
+             model.fileTypeFilter[0] != '\0' ? model.fileTypeFilter : "none");
   out->append("), counted in the figures all the same; ");
   AppendFormat(out, "%zu days with sessions.</p>\n</section>\n",
                DayStats.days.size());
@@ -475,8 +467,9 @@ void AppendPassNote(std::string* out) {
 
 }  // namespace
 
-std::string HtmlPageText() {
-  const Figures total = TotalOfLinks();
+std::string HtmlPageText(const RunModel& model) {
+  Figures total;
+  AddRecord(&total, model.totals, true);
   std::string page;
   page.reserve(64 * 1024 + 2048 * DayStats.days.size());
   // No request leaves the page: the policy allows its own inline style and
@@ -487,18 +480,18 @@ std::string HtmlPageText() {
       "'none'; style-src 'unsafe-inline'; script-src 'unsafe-inline'; "
       "img-src data:\">\n<meta name=\"viewport\" content=\"width=device-width"
       "\">\n<link rel=\"icon\" href=\"data:,\">\n<title>Mailer traffic ");
-  AppendText(&page, ReportPeriod.startDate);
+  AppendText(&page, model.start.date);
   page.append(" \u2013 ");
-  AppendText(&page, ReportPeriod.currentDate);
+  AppendText(&page, model.end.date);
   page.append("</title>\n<style>");
   page.append(kPageStyle);
   page.append("</style>\n</head>\n<body>\n<main>\n");
-  AppendHeader(&page, total);
+  AppendHeader(&page, model, total);
   AppendDays(&page, total);
   AppendHours(&page);
-  AppendLinks(&page);
+  AppendLinks(&page, model);
   AppendCategories(&page, total);
-  AppendPassNote(&page);
+  AppendPassNote(&page, model);
   AppendFormat(&page, "<p class=\"note\">%s. Version %s</p>\n", ProgramTitle,
                ProgramVersion);
   page.append("</main>\n<script>");
@@ -507,4 +500,6 @@ std::string HtmlPageText() {
   return page;
 }
 
-void WriteHtmlPage(PlatFile* stream) { PlatWrite(stream, HtmlPageText()); }
+void WriteHtmlPage(PlatFile* stream, const RunModel& model) {
+  PlatWrite(stream, HtmlPageText(model));
+}

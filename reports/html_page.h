@@ -7,11 +7,13 @@
 #include <string>
 
 struct PlatFile;
+struct RunModel;
 
-// The whole page of the run's figures: the period, the address records, the
-// day and hour figures and the counts of the pass.
-std::string HtmlPageText();
+// The whole page of the run's figures: the period, totals, address records
+// and counts of the pass from the run's model (the numbers of the JSON
+// report), the day and hour figures from DayStats.
+std::string HtmlPageText(const RunModel& model);
 // Writes HtmlPageText to stream.
-void WriteHtmlPage(PlatFile* stream);
+void WriteHtmlPage(PlatFile* stream, const RunModel& model);
 
 #endif  // KORVATH_REPORTS_HTML_PAGE_H_

@@ -6,6 +6,7 @@ reports and against sums worked out by hand from the example log.
 
 Exits 77 (skipped) when no chromium is on PATH.
 """
+import json
 import os
 import re
 import subprocess
@@ -70,7 +71,10 @@ class PageRun:
         self.dir = tempfile.TemporaryDirectory(prefix="korvath-html-")
         d = self.dir.name
         run([KORVATH, *logs, "/s:summary.txt", "/i:info.txt",
-             "--daily=daily.txt", "--html=page.html", *extra], d)
+             "--daily=daily.txt", "--html=page.html", "--json=run.json",
+             *extra], d)
+        with open(os.path.join(d, "run.json"), encoding="utf-8") as f:
+            self.json = json.load(f)
         self.info = read_dos(os.path.join(d, "info.txt"))
         self.summary = read_dos(os.path.join(d, "summary.txt"))
         self.daily = read_dos(os.path.join(d, "daily.txt"))
@@ -142,10 +146,39 @@ class PageTest(unittest.TestCase):
         self.assertEqual(sum(dom_number(h[3]) for h in hours),
                          int(dom["totalIn"]))
 
+    def assert_matches_json(self, r):
+        """The page's numbers are the JSON's of the same run."""
+        dom, doc = r.dom, r.json
+        self.assertEqual(int(dom["totalIn"]), doc["totals"]["inbound"]["bytes"])
+        self.assertEqual(int(dom["totalOut"]), doc["totals"]["outbound"]["bytes"])
+        self.assertEqual(int(dom["sessions"]), doc["totals"]["sessions"])
+        self.assertEqual(int(dom["failed"]), doc["totals"]["failed_sessions"])
+        self.assertEqual(len(dom["days"]), len(doc["days"]))
+        for row, day in zip(dom["days"], doc["days"]):
+            self.assertEqual(
+                [dom_number(c) for c in row[1:15]],
+                [day["sessions"], day["failed_sessions"]] +
+                [day[d][c] for c in "NATRF" for d in ("bytes_in", "bytes_out")] +
+                [sum(day["bytes_in"].values()), sum(day["bytes_out"].values())])
+        self.assertEqual(len(dom["links"]), len(doc["addresses"]))
+        for row, link in zip(dom["links"], doc["addresses"]):
+            self.assertEqual(row[0]["text"], link["address"])
+            self.assertEqual(
+                [dom_number(row[i]) for i in (1, 2, 4, 15, 16)],
+                [link["sessions"], link["failed_sessions"],
+                 link["online_seconds"], link["inbound"]["bytes"],
+                 link["outbound"]["bytes"]])
+            self.assertEqual(dom_number(row[17]), int(link["effective_cps"]))
+        for row, hour in zip(dom["hours"], doc["hours"]):
+            self.assertEqual([dom_number(c) for c in row[1:5]],
+                             [hour["sessions"], hour["failed_sessions"],
+                              hour["bytes_in"], hour["bytes_out"]])
+
     def test_example_log(self):
         r = PageRun([os.path.join(SOURCE, "examples", "brindle.log")])
         self.assert_loads_cleanly(r.page)
         self.assert_matches_text_reports(r)
+        self.assert_matches_json(r)
         dom = r.dom
         self.assertEqual(int(dom["totalIn"]), sum(d[3] for d in EXAMPLE_DAYS))
         self.assertEqual(int(dom["totalOut"]), sum(d[4] for d in EXAMPLE_DAYS))
@@ -171,6 +204,7 @@ class PageTest(unittest.TestCase):
             r = PageRun([log])
         self.assert_loads_cleanly(r.page)
         self.assert_matches_text_reports(r)
+        self.assert_matches_json(r)
         self.assertGreaterEqual(len(r.dom["days"]), 40)
 
     def test_a_year_draws_each_category_as_one_path(self):
