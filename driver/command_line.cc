@@ -132,7 +132,8 @@ bool ReadCommandLine(int argc, char** argv, RunSettings* settings) {
 bool ReportsAsked(const RunSettings& settings) {
   return !settings.filesListPath.empty() || !settings.summaryPath.empty() ||
          !settings.infoPath.empty() || !settings.addressListPath.empty() ||
-         !settings.jsonPath.empty() || !settings.csvPath.empty();
+         !settings.jsonPath.empty() || !settings.csvPath.empty() ||
+         !settings.dailyPath.empty() || !settings.htmlPath.empty();
 }
 
 bool OpenStreams(RunSettings* settings) {

@@ -84,12 +84,19 @@ LongOptionsOutcome TakeLongOptions(int argc, char** argv,
     } else if (const char* csv = ValueOf(arg, "--csv");
                csv != nullptr && *csv != '\0') {
       settings->csvPath = csv;
+    } else if (const char* daily = ValueOf(arg, "--daily");
+               daily != nullptr && *daily != '\0') {
+      settings->dailyPath = daily;
+    } else if (const char* html = ValueOf(arg, "--html");
+               html != nullptr && *html != '\0') {
+      settings->htmlPath = html;
     } else if (const char* page = ValueOf(arg, "--codepage")) {
       if (!ReadCodePage(page, &settings->codePage) && problem->empty()) {
         *problem = "Can't read code page " + std::string(page) + "\n";
       }
     } else if (std::string_view name = arg.substr(0, arg.find('='));
-               name == "--json" || name == "--csv" || name == "--codepage") {
+               name == "--json" || name == "--csv" || name == "--codepage" ||
+               name == "--daily" || name == "--html") {
       // The option without its value, or with an empty one.
       if (problem->empty()) {
         *problem = "Option " + std::string(name) + " needs a value: " +

@@ -39,7 +39,8 @@ void CloseHeldFilesList(RunSettings* settings) {
 bool ReportPathsDistinct(const RunSettings& settings) {
   const std::string* const kReports[] = {
       &settings.filesListPath, &settings.summaryPath, &settings.infoPath,
-      &settings.jsonPath,      &settings.csvPath};
+      &settings.jsonPath,      &settings.csvPath,
+      &settings.dailyPath,     &settings.htmlPath};
   // Every log ("-" is no file name), then the other inputs and the reports.
   std::vector<const std::string*> others;
   for (const std::string& log : settings.logPaths) {
@@ -48,7 +49,7 @@ bool ReportPathsDistinct(const RunSettings& settings) {
   for (const std::string* other :
        {&settings.languagePath, &settings.addressListPath,
         &settings.filesListPath, &settings.summaryPath, &settings.infoPath,
-        &settings.jsonPath}) {
+        &settings.jsonPath, &settings.dailyPath}) {
     others.push_back(other);
   }
   for (const std::string* report : kReports) {

@@ -11,14 +11,18 @@
 #include "platform/platform.h"
 #include "platform/run_failures.h"
 #include "platform/temp_files.h"
+#include "reports/daily_table.h"
+#include "reports/html_page.h"
 #include "reports/json_report.h"
 #include "reports/personal_files.h"
+#include "reports/replacement_file.h"
 #include "reports/run_model.h"
 #include "reports/summary.h"
 #include "reports/utf8_text.h"
 #include "scan/dispatcher.h"
 #include "scan/log_pass.h"
 #include "stats/addr_stats.h"
+#include "stats/day_stats.h"
 #include "stats/pass_counts.h"
 #include "stats/personal_list.h"
 #include "stats/run_totals.h"
@@ -54,6 +58,8 @@ constexpr char kExtensions[] =
     "\nExtensions, in any position (a log named --x is given as ./--x):\n"
     "         --json=FILE   - the run's numbers, exact, as JSON\n"
     "         --csv=FILE    - the files list as CSV\n"
+    "         --daily=FILE  - sessions and bytes per day, a text table\n"
+    "         --html=FILE   - one HTML page of days, hours, links, charts\n"
     "         --codepage=N  - code page of the log's names for JSON and CSV\n"
     "                         (437 by default, 850, 866 ...)\n"
     "         --quiet       - no banner, progress or counter; messages on\n"
@@ -91,9 +97,27 @@ void ResetRunState() {
   ResetHints();
   ResetCodePage();
   PlatConsoleSetQuiet(false);
+  ResetDayStats();
 }
 
 namespace {
+
+// The reports made from the figures of the whole pass, each written to a
+// new file and renamed over its path; one that fails is named on the
+// console and fails the run, the other is still written.
+void WritePassReports(const RunModel& model) {
+  ReplacementFile file;
+  if (!Settings.dailyPath.empty() &&
+      StartReplacement(Settings.dailyPath, &file)) {
+    WriteDailyTable(file.stream);
+    FinishReplacement(&file);
+  }
+  if (!Settings.htmlPath.empty() &&
+      StartReplacement(Settings.htmlPath, &file)) {
+    WriteHtmlPage(file.stream, model);
+    FinishReplacement(&file);
+  }
+}
 
 // The run up to the return of the entry point; the console is flushed by
 // the caller on every path.
@@ -150,12 +174,13 @@ int RunSteps(int argc, char** argv) {
     if (!ScanLog()) logReadWhole = false;
     HintAfterPass();
     if (StatisticsWanted()) WriteSummaryReports();
+    RunModel model;
+    BuildRunModel(&model);
     if (Settings.jsonStream != nullptr) {
-      RunModel model;
-      BuildRunModel(&model);
       WriteJsonReport(model, Settings.jsonStream);
     }
     CloseReports(&Settings);
+    WritePassReports(model);
     PlatConsoleWrite("\nAll done!\n");
   }
   CloseStreams(&Settings);

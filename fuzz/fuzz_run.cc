@@ -98,7 +98,8 @@ int FuzzRun(const uint8_t* data, size_t size) {
   RunResult result =
       RunInProcess({"fuzz.log", "/o:files.txt", "/s:summary.txt",
                     "/i:info.txt", "/p:addrlist.txt", "--json=report.json",
-                    "--csv=report.csv"});
+                    "--csv=report.csv", "--daily=daily.txt",
+                    "--html=page.html"});
   // Bytes that begin as packed data and then go wrong are a damaged log:
   // named on standard error, the reports still written.
   bool damaged = result.status == kExitFailed &&
@@ -113,6 +114,9 @@ int FuzzRun(const uint8_t* data, size_t size) {
   // The report streams and every personal file are closed and renamed.
   for (const std::string& name : ListDir(".")) {
     FuzzCheck(name.compare(0, 3, "_ta") != 0, "a temporary file was left");
+    FuzzCheck(name.compare(0, 10, "page.html.") != 0 &&
+                  name.compare(0, 10, "daily.txt.") != 0,
+              "a new page or table was left beside its path");
   }
   // The reports for scripts are complete documents whatever the log holds.
   std::string json = ReadFile("report.json");
@@ -120,6 +124,10 @@ int FuzzRun(const uint8_t* data, size_t size) {
             "the JSON report is not closed");
   FuzzCheck(ReadFile("report.csv").compare(0, 8, "date,tim") == 0,
             "the CSV has no header");
+  // Text from the log never becomes markup of the page.
+  std::string page = ReadFile("page.html");
+  FuzzCheck(page.find("<script") == page.rfind("<script"),
+            "the page holds a second script");
   // Only the first entry of an address ever gets a file.
   FuzzCheck(!FileExists("second.txt"), "a later entry of an address got a file");
   CheckOneRecordPerAddress(data, size);

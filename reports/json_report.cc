@@ -15,6 +15,7 @@
 #include "reports/format.h"
 #include "reports/utf8_text.h"
 #include "settings/run_settings.h"
+#include "stats/day_stats.h"
 #include "stats/traffic.h"
 #include "templates/template_table.h"
 
@@ -216,6 +217,59 @@ void WritePass(JsonWriter* json, const PassCountsRecord& pass) {
   json->Close('}');
 }
 
+// The bytes per category of one direction, on one line:
+// {"N": 850, "A": 0, "T": 0, "R": 0, "F": 12595}.
+void WriteCategoryBytes(JsonWriter* json, std::string_view key,
+                        const int64_t (&bytes)[kTrafficCellCount],
+                        int direction) {
+  json->OpenInline(key, '{');
+  for (int c = 0; c < kCategoryCount; ++c) {
+    const char letter[2] = {kAllCategories[c], '\0'};
+    json->Int(letter, bytes[2 * c + direction]);
+  }
+  json->Close('}');
+}
+
+// "days": one line per day that saw a session start, in date order; the
+// sessions before the log gave a date have the date null.
+void WriteDays(JsonWriter* json) {
+  json->Open("days", '[');
+  for (const auto& [key, day] : DayStats.days) {
+    json->OpenInline("", '{');
+    if (day.day == kUndatedDay) {
+      json->Null("date");
+    } else {
+      CivilDate date = CivilOfDay(day.day);
+      char text[32];
+      std::snprintf(text, sizeof text, "%04lld-%02d-%02d",
+                    static_cast<long long>(date.year), date.month, date.day);
+      json->String("date", text);
+    }
+    json->Int("sessions", day.sessions);
+    json->Int("failed_sessions", day.abortedSessions);
+    WriteCategoryBytes(json, "bytes_in", day.bytes, 0);
+    WriteCategoryBytes(json, "bytes_out", day.bytes, 1);
+    json->Close('}');
+  }
+  json->Close(']');
+}
+
+// "hours": the 24 hours of the day, one line each.
+void WriteHours(JsonWriter* json) {
+  json->Open("hours", '[');
+  for (int hour = 0; hour < kHoursPerDay; ++hour) {
+    const HourFigures& figures = DayStats.hours[hour];
+    json->OpenInline("", '{');
+    json->Int("hour", hour);
+    json->Int("sessions", figures.sessions);
+    json->Int("failed_sessions", figures.abortedSessions);
+    json->Int("bytes_in", figures.inBytes);
+    json->Int("bytes_out", figures.outBytes);
+    json->Close('}');
+  }
+  json->Close(']');
+}
+
 }  // namespace
 
 void WriteJsonReport(const RunModel& model, PlatFile* stream) {
@@ -258,6 +312,8 @@ void WriteJsonReport(const RunModel& model, PlatFile* stream) {
     json.Close('}');
   }
   json.Close(']');
+  WriteDays(&json);
+  WriteHours(&json);
   json.Close('}');
   json.text.push_back('\n');
   json.Flush();

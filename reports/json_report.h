@@ -9,7 +9,7 @@ struct PlatFile;
 
 // The schema number the document carries: raised when fields are added,
 // never for a rename (there are none).
-constexpr int kJsonSchema = 1;
+constexpr int kJsonSchema = 2;
 
 // Writes the document of model to stream.
 void WriteJsonReport(const RunModel& model, PlatFile* stream);

@@ -6,17 +6,6 @@
 
 #include "settings/run_settings.h"
 
-namespace {
-
-int32_t AddCount(int32_t a, int32_t b) {
-  int64_t sum = static_cast<int64_t>(a) + b;
-  if (sum > INT32_MAX) return INT32_MAX;
-  if (sum < INT32_MIN) return INT32_MIN;
-  return static_cast<int32_t>(sum);
-}
-
-}  // namespace
-
 void BuildRunModel(RunModel* model) {
   model->start = {ReportPeriod.startDate, ReportPeriod.startTime,
                   ReportPeriod.startCalendar};

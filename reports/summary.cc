@@ -28,6 +28,8 @@ constexpr int kNetmail = 0;
 constexpr int kArcmail = 1;
 constexpr int kOtherFiles = 4;
 
+}  // namespace
+
 // "Traffic Summary from %s - %s to %s - %s\n" (or "Short Traffic Info from
 // ...") and "Total Work Time: %d:%02d:%02d\n\n".
 void WritePeriodHeader(PlatFile* stream, const char* title,
@@ -42,8 +44,6 @@ void WritePeriodHeader(PlatFile* stream, const char* title,
                 workTime.seconds);
   PlatWrite(stream, ReportLine);
 }
-
-}  // namespace
 
 void WriteSummaryReports() {
   const AddrStats* first = FirstAddrStats();
@@ -119,32 +119,41 @@ void WriteSummaryReports() {
   PlatConsoleWrite("\nProcessed.\n");
 }
 
-void WriteShortInfoRow(PlatFile* info, const AddrStats& record) {
+void WriteShortInfoRow(PlatFile* info, int32_t sessions,
+                       int32_t abortedSessions,
+                       const int64_t (&bytes)[2 * kCategoryCount]) {
   if (info == nullptr) return;
   // Cells are stored N in, N out, A in, A out, ...
   int64_t inbound = 0;
   int64_t outbound = 0;
   for (int c = 0; c < kCategoryCount; ++c) {
-    inbound = AddBytes(inbound, record.traffic[2 * c].bytes);
-    outbound = AddBytes(outbound, record.traffic[2 * c + 1].bytes);
+    inbound = AddBytes(inbound, bytes[2 * c]);
+    outbound = AddBytes(outbound, bytes[2 * c + 1]);
   }
   // Each size text in a buffer of its own: the row needs all eight.
   char netIn[kSizeTextMax], netOut[kSizeTextMax];
   char arcIn[kSizeTextMax], arcOut[kSizeTextMax];
   char otherIn[kSizeTextMax], otherOut[kSizeTextMax];
   char totalIn[kSizeTextMax], totalOut[kSizeTextMax];
-  auto size = [](char* out, int64_t bytes) {
-    return FormatSize(out, static_cast<uint64_t>(bytes));
+  auto size = [](char* out, int64_t count) {
+    return FormatSize(out, static_cast<uint64_t>(count));
   };
   std::snprintf(ReportLine, kLineBufferSize,
                 "%3d/%-3d  %5s/%-5s  %5s/%-5s  %5s/%-5s  %5s/%-5s\n",
-                record.sessions, record.abortedSessions,
-                size(netIn, record.traffic[2 * kNetmail].bytes),
-                size(netOut, record.traffic[2 * kNetmail + 1].bytes),
-                size(arcIn, record.traffic[2 * kArcmail].bytes),
-                size(arcOut, record.traffic[2 * kArcmail + 1].bytes),
-                size(otherIn, record.traffic[2 * kOtherFiles].bytes),
-                size(otherOut, record.traffic[2 * kOtherFiles + 1].bytes),
+                sessions, abortedSessions, size(netIn, bytes[2 * kNetmail]),
+                size(netOut, bytes[2 * kNetmail + 1]),
+                size(arcIn, bytes[2 * kArcmail]),
+                size(arcOut, bytes[2 * kArcmail + 1]),
+                size(otherIn, bytes[2 * kOtherFiles]),
+                size(otherOut, bytes[2 * kOtherFiles + 1]),
                 size(totalIn, inbound), size(totalOut, outbound));
   PlatWrite(info, ReportLine);
+}
+
+void WriteShortInfoRow(PlatFile* info, const AddrStats& record) {
+  int64_t bytes[kTrafficCellCount];
+  for (int i = 0; i < kTrafficCellCount; ++i) {
+    bytes[i] = record.traffic[i].bytes;
+  }
+  WriteShortInfoRow(info, record.sessions, record.abortedSessions, bytes);
 }

@@ -10,6 +10,7 @@
 #include "scan/log_time.h"
 #include "scan/transfers.h"
 #include "stats/pass_counts.h"
+#include "stats/day_stats.h"
 #include "stats/personal_list.h"
 #include "stats/run_totals.h"
 #include "templates/template_table.h"
@@ -76,8 +77,10 @@ bool Counts() {
   return true;
 }
 
-void TakeAddressLine(const LineAtHand& line) {
+void TakeAddressLine(const LineAtHand& line, const char* date,
+                     const char* time) {
   ++PassCounts.recognised[TplAddress];
+  StartDaySession(DayOfDate(date, ReportPeriod.currentYear), HourOfTime(time));
   Session.inSession = true;
   Session.plainTransfersSeen = false;
   Session.batchTransfersSeen = false;
@@ -206,7 +209,7 @@ void DispatchScannedLine(std::string_view text, FoundTexts found,
                          const char (&time)[kTimeMax]) {
   const LineAtHand line(text, ahead);
   if (Holds<PfxAddress>(found)) {
-    TakeAddressLine(line);
+    TakeAddressLine(line, date, time);
     return;
   }
   if (!Session.inSession) {
@@ -257,6 +260,7 @@ void CountSessionEnd(bool completed) {
   if (CurrentStats == nullptr) return;
   CurrentStats->sessions += 1;
   if (!completed) CurrentStats->abortedSessions += 1;
+  CountDaySession(completed);
 }
 
 void AddOnlineTime(const char* onlineText) {

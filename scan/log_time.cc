@@ -7,13 +7,11 @@
 #include <string_view>
 
 #include "base/text.h"
+#include "stats/day_stats.h"
 #include "templates/template_scan.h"
 
 namespace {
 
-constexpr const char* kMonthNames[12] = {"Jan", "Feb", "Mar", "Apr",
-                                         "May", "Jun", "Jul", "Aug",
-                                         "Sep", "Oct", "Nov", "Dec"};
 constexpr int kDaysInMonth[12] = {31, 28, 31, 30, 31, 30,
                                   31, 31, 30, 31, 30, 31};
 
@@ -62,6 +60,22 @@ int64_t DaysFromCivil(int64_t year, int month, int64_t day) {
       yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
   return era * 146097 + dayOfEra - 719468;
 }
+
+// Days from 1 Jan 1970 of a date text whose month 0..11 is known.
+int64_t DaysOfMonthDay(const char* date, int month, int32_t year) {
+  return DaysFromCivil(year, month + 1, 1) + LeadingNumber(date, 99) - 1;
+}
+
+// The day DayOfDate gave last: the sessions of a day all ask for the same
+// date.
+struct DayOfDateMemo {
+  char date[kDateMax];
+  int32_t year;
+  int64_t day;
+};
+// Its answer depends on the arguments alone, so it never needs clearing
+// between runs.
+DayOfDateMemo LastDayOfDate = {"", 0, kUndatedDay};
 
 }  // namespace
 
@@ -179,11 +193,30 @@ CalendarDate CalendarOf(const char* date, int32_t year) {
 
 int64_t SecondsOfDateTime(const char* date, const char* time, int32_t year) {
   int month = MonthOfDate(date);
-  int64_t days = 0;  // an unrecognised month counts as one fixed day
-  if (month >= 0) {
-    days = DaysFromCivil(year, month + 1, 1) + LeadingNumber(date, 99) - 1;
-  }
+  // An unrecognised month counts as one fixed day.
+  int64_t days = month >= 0 ? DaysOfMonthDay(date, month, year) : 0;
   return days * 86400 + ClockSeconds(time);
+}
+
+int64_t DayOfDate(const char* date, int32_t year) {
+  DayOfDateMemo& last = LastDayOfDate;
+  if (year == last.year && std::strncmp(date, last.date, kDateMax) == 0) {
+    return last.day;
+  }
+  const int month = MonthOfDate(date);
+  const int64_t day =
+      month >= 0 ? DaysOfMonthDay(date, month, year) : kUndatedDay;
+  CopyCut(last.date, kDateMax, date);
+  last.year = year;
+  last.day = day;
+  return day;
+}
+
+int HourOfTime(const char* time) {
+  if (!IsAsciiDigit(time[0]) || !IsAsciiDigit(time[1])) return -1;
+  if (time[2] != ':' && time[2] != '\0') return -1;
+  int hour = (time[0] - '0') * 10 + (time[1] - '0');
+  return hour < kHoursPerDay ? hour : -1;
 }
 
 int64_t ClockSeconds(std::string_view text) {

@@ -53,6 +53,11 @@ int64_t SecondsOfDateTime(const char* date, const char* time, int32_t year);
 // The calendar date of a date text and its year; not known when the text's
 // month is not recognised.
 CalendarDate CalendarOf(const char* date, int32_t year);
+// Days since 1 Jan 1970 of a date text and its year; kUndatedDay when the
+// month is not recognised.
+int64_t DayOfDate(const char* date, int32_t year);
+// The hour 0..23 of a time stamp "hh:mm:ss"; -1 when it gives none.
+int HourOfTime(const char* time);
 // Seconds of a clock text scanned with "%d:%d:%d" (hours, minutes, seconds);
 // parts the scan doesn't reach count 0.
 int64_t ClockSeconds(std::string_view text);

@@ -12,6 +12,7 @@
 #include "stats/addr_stats.h"
 #include "scan/log_time.h"
 #include "stats/pass_counts.h"
+#include "stats/day_stats.h"
 #include "stats/personal_list.h"
 #include "stats/run_totals.h"
 
@@ -59,6 +60,7 @@ void RecordCategorisedTransfer(char* lineBuffer, const TransferTexts& texts,
   ++PassCounts.transfers;
   if (StatisticsWanted() && CurrentStats != nullptr) {
     AddTransferTo(CurrentStats, direction, category, size, cps);
+    CountDayTransfer(direction, category, size);
   }
   if (!InFilter(category)) {
     ++PassCounts.unlisted;

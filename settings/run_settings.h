@@ -37,6 +37,8 @@ struct RunSettings {
   int codePage = kDefaultCodePage;
   // --quiet: no banner, progress or counter; messages on standard error.
   bool quiet = false;
+  std::string dailyPath;        // --daily=
+  std::string htmlPath;         // --html=
   char fileTypeFilter[kFileTypeFilterMax] = "NATRF";
   char firstDay[kFirstDayMax] = "??/??/??";
   // --from=YYYY-MM-DD and --to=YYYY-MM-DD as DayKey values (scan/log_time);

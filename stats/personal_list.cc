@@ -17,7 +17,8 @@ PersonalRowStreams RowStreams;
 
 bool StatisticsWanted() {
   return Settings.summaryStream != nullptr || Settings.infoStream != nullptr ||
-         Settings.jsonStream != nullptr || PersonalList != nullptr;
+         Settings.jsonStream != nullptr || PersonalList != nullptr ||
+         !Settings.dailyPath.empty() || !Settings.htmlPath.empty();
 }
 
 namespace {

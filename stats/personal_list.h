@@ -43,8 +43,9 @@ struct PersonalRowStreams {
 extern PersonalEntry* PersonalList;
 extern PersonalRowStreams RowStreams;
 
-// Holds when the summary, the info or the JSON stream is open or the
-// personal list has an entry; evaluated afresh at every call.
+// Holds when the summary, the info or the JSON stream is open, the personal
+// list has an entry or the daily table or the HTML page was asked for;
+// evaluated afresh at every call.
 bool StatisticsWanted();
 
 // Reads Settings.addressListPath into PersonalList: "\nLoading address

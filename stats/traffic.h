@@ -31,6 +31,15 @@ inline int64_t AddBytes(int64_t a, int64_t b) {
                               static_cast<uint64_t>(b));
 }
 
+// Adds two counts of sessions or files; the sum stops at the 32-bit limits
+// instead of overflowing.
+inline int32_t AddCount(int32_t a, int32_t b) {
+  int64_t sum = static_cast<int64_t>(a) + b;
+  if (sum > INT32_MAX) return INT32_MAX;
+  if (sum < INT32_MIN) return INT32_MIN;
+  return static_cast<int32_t>(sum);
+}
+
 // Adds one transfer to a cell; a CPS of 0 adds no seconds.
 inline void AddToCell(TrafficCell* cell, int64_t size, int32_t cps) {
   cell->files += 1;

@@ -102,7 +102,7 @@ TEST(CliExtensions, LongOptionsInAnyPosition) {
   // JSON alone is a report of its own.
   RunResult json = RunInProcess({"log.txt", "--json=only.json"});
   EXPECT_EQ(json.status, kExitOk);
-  EXPECT_NE(ReadFile("only.json").find("\"schema\": 1"), std::string::npos);
+  EXPECT_NE(ReadFile("only.json").find("\"schema\": 2"), std::string::npos);
   // A log whose name begins with "--" is named with its folder.
   WriteFile("--odd.log", kLog);
   EXPECT_EQ(RunInProcess({"./--odd.log", "--csv=odd.csv"}).status, kExitOk);

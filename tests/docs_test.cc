@@ -30,7 +30,8 @@ const std::set<std::string> kOptionKeys = {
     "infile", "/o:", "/s:", "/i:", "/p:", "/l:", "dd/mm/yy", "/NATFR"};
 const std::set<std::string> kExtensionKeys = {
     "--json", "--csv",  "--codepage", "--quiet",
-    "--help", "--version", "--from",     "--to"};
+    "--help", "--version", "--from",     "--to",
+    "--daily", "--html"};
 
 // Sample blocks of korvath.doc:
 //  ---- sample: files.txt -------------------------------------------------
@@ -44,9 +45,11 @@ const char kReadmeSampleBegin[] = "<!-- sample: ";
 // korvath.doc is read on 80-column screens.
 const size_t kDocWidthMax = 79;
 
-// The command whose output the samples of korvath.doc show (its chapter 7).
+// The command whose output the samples of korvath.doc show (its chapter 7),
+// and the one of the daily table's sample.
 const char kDocCommand[] =
     " brindle.log /o:files.txt /s:summary.txt /i:info.txt /p:addrlist.txt";
+const char kDocDailyCommand[] = " brindle.log --daily=daily.txt";
 
 struct Sample {
   std::string name;  // the report file, or "console"
@@ -231,7 +234,8 @@ bool HaveCommand(const std::string& name) {
 }
 
 // The option an argument term names: "/o:<outfile>" and "[/O:x]" give "/o:",
-// "<infile>" gives "infile", "[dd/mm/yy]" "dd/mm/yy".
+// "<infile>" gives "infile", "[dd/mm/yy]" "dd/mm/yy", "--html=<file>"
+// "--html=".
 std::string OptionKey(std::string term) {
   std::string plain;
   for (char c : term)
@@ -371,7 +375,7 @@ TEST(Docs, ManualSamplesAreWhatTheToolPrints) {
   // One sample of each report, and of the console.
   EXPECT_EQ(names,
             (std::set<std::string>{"files.txt", "summary.txt", "info.txt",
-                                   "node56.txt", "console"}));
+                                   "node56.txt", "daily.txt", "console"}));
 
   EXPECT_NE(std::find(doc.begin(), doc.end(),
                       std::string("   korvath") + kDocCommand),
@@ -381,12 +385,16 @@ TEST(Docs, ManualSamplesAreWhatTheToolPrints) {
   ScopedTempDir dir;
   WriteFile("brindle.log", ReadFile(SourcePath("examples/brindle.log")));
   WriteFile("addrlist.txt", ReadFile(SourcePath("examples/addrlist.txt")));
-  std::vector<std::string> args;
-  std::istringstream words(kDocCommand);
-  for (std::string word; words >> word;) args.push_back(word);
-  BinaryResult result = RunBinary(args);
-  ASSERT_EQ(result.status, kExitOk);
-  CheckSamples(samples, "korvath.doc", RenderConsole(result.console),
+  std::string console;
+  for (const char* command : {kDocDailyCommand, kDocCommand}) {
+    std::vector<std::string> args;
+    std::istringstream words(command);
+    for (std::string word; words >> word;) args.push_back(word);
+    BinaryResult run = RunBinary(args);
+    ASSERT_EQ(run.status, kExitOk) << command;
+    if (command == kDocCommand) console = run.console;
+  }
+  CheckSamples(samples, "korvath.doc", RenderConsole(console),
                kDocIndent);
 }
 

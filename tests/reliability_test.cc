@@ -122,6 +122,13 @@ TEST(Reliability, ReportOnAnInputOrOnAnotherReportIsRefused) {
       {"two reports on one existing file by two paths",
        {"t.log", "/o:old.txt", "/i:./old.txt"},
        "Can't write ./old.txt: the same file as old.txt\n"},
+      {"the page over the log", {"t.log", "--html=t.log"},
+       "Can't write t.log: the same file as t.log\n"},
+      {"the daily table over the info", {"t.log", "/i:x.txt", "--daily=x.txt"},
+       "Can't write x.txt: the same file as x.txt\n"},
+      {"the page over the daily table",
+       {"t.log", "--daily=old.txt", "--html=./old.txt"},
+       "Can't write ./old.txt: the same file as old.txt\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -9,6 +9,7 @@
 # Environment: ROUNDS (default 5), PINNED_ROUNDS (default 3, 0 skips the
 # pinned rows), SIZES (default "100M 1G"), LANGS (default "en de"), SEED
 # (default 1), CALLGRIND_SIZE (default 10M, "" skips).
+# With chromium installed, also times the opening of a year's HTML page.
 set -euo pipefail
 
 BUILD=${1:-build}
@@ -19,6 +20,7 @@ LANGS=${LANGS:-"en de"}
 SEED=${SEED:-1}
 CALLGRIND_SIZE=${CALLGRIND_SIZE-10M}
 
+SOURCE=$(cd "$(dirname "$0")/.." && pwd)
 KORVATH=$(realpath "$BUILD/korvath")
 GEN_LOG=$(realpath "$BUILD/gen_log")
 for tool in "$KORVATH" "$GEN_LOG"; do
@@ -243,3 +245,13 @@ for lang in $LANGS; do
     rm -f log callgrind.out callgrind.err files.txt summary.txt info.txt
   fi
 done
+
+# How fast the HTML page of a year opens: from the request to the load
+# event in headless chromium, where one is installed.
+if command -v chromium > /dev/null && command -v python3 > /dev/null; then
+  page_seconds=$(python3 "$SOURCE/tests/browser/html_page_test.py" \
+    "$KORVATH" "$GEN_LOG" "$SOURCE" --time-year)
+  echo
+  echo "HTML page of a generated year (200 links) opened in headless chromium:" \
+    "$page_seconds s, median of 5 loads; target <= 1 s"
+fi

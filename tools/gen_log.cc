@@ -243,6 +243,8 @@ struct Generator {
   int daySeconds = 8 * 3600;
   bool inSession = false;
   bool dateLinePending = false;
+  int pace = 1;  // the clock runs this many times faster: more days a byte
+  int addressCount = kAddressCount;  // remote addresses the sessions go to
 };
 
 void Flush(Generator* g) {
@@ -293,7 +295,7 @@ void NextDay(Generator* g) {
 // Moves the clock on. At midnight a new date line is written at once, or,
 // inside a session, after the session: the lines in between roll over.
 void Advance(Generator* g, int seconds) {
-  g->daySeconds += seconds;
+  g->daySeconds += seconds * g->pace;
   if (g->daySeconds < 86400) return;
   g->daySeconds -= 86400;
   NextDay(g);
@@ -320,7 +322,9 @@ void PutTimed(Generator* g, const char* message, bool matters) {
 const char* PickAddress(Generator* g) {
   // Squaring skews the choice: a few hubs call often, most nodes rarely.
   uint64_t r = g->random.Next() % 1000000;
-  size_t index = static_cast<size_t>(r * r / 1000000 * kAddressCount / 1000000);
+  size_t index = static_cast<size_t>(r * r / 1000000 *
+                                     static_cast<uint64_t>(g->addressCount) /
+                                     1000000);
   return g->addresses[index].text;
 }
 
@@ -370,7 +374,7 @@ void PutMessage(Generator* g, Message message, const char* v1 = "",
 
 void MakeAddresses(Generator* g) {
   std::set<std::tuple<int, int, int, int>> seen;
-  while (g->addresses.size() < kAddressCount) {
+  while (g->addresses.size() < static_cast<size_t>(g->addressCount)) {
     int zone = g->random.Chance(70) ? 2 : g->random.Between(1, 6);
     int net = g->random.Between(20, 9999);
     int node = g->random.Between(0, 999);
@@ -593,7 +597,7 @@ bool WriteLanguageFile(const char* path, const char* const* messages) {
 int Usage() {
   std::fprintf(stderr,
                "usage: gen_log [--seed N] [--lang en|de] [--lng-out FILE] "
-               "[--stats] SIZE OUTFILE\n"
+               "[--pace N] [--links N] [--stats] SIZE OUTFILE\n"
                "  SIZE: bytes, or with K, M, G (powers of 1000)\n");
   return 2;
 }
@@ -622,6 +626,14 @@ int main(int argc, char** argv) {
       }
     } else if (arg == "--lng-out" && i + 1 < argc) {
       lngOut = argv[++i];
+    } else if (arg == "--pace" && i + 1 < argc) {
+      // A day is 86400 seconds and one step at most kMaxTransferSeconds
+      // times the pace: a step never passes more than one midnight.
+      g.pace = std::atoi(argv[++i]);
+      if (g.pace < 1 || g.pace > 86400 / kMaxTransferSeconds / 2) return Usage();
+    } else if (arg == "--links" && i + 1 < argc) {
+      g.addressCount = std::atoi(argv[++i]);
+      if (g.addressCount < 1 || g.addressCount > kAddressCount) return Usage();
     } else if (arg == "--stats") {
       stats = true;
     } else if (!arg.empty() && arg[0] == '-') {
