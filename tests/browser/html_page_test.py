@@ -6,6 +6,7 @@ reports and against sums worked out by hand from the example log.
 
 Exits 77 (skipped) when no chromium is on PATH.
 """
+import gzip
 import json
 import os
 import re
@@ -67,12 +68,17 @@ def dom_number(cell):
 class PageRun:
     """korvath on a log with the text reports and the page, the page loaded."""
 
-    def __init__(self, logs, extra=()):
+    def __init__(self, logs, extra=(), cwd=None):
+        # cwd: where the tool runs, for logs named relative to it (a log
+        # after the first can't be named by an absolute path, which reads
+        # as an option); the reports go to this run's own folder.
         self.dir = tempfile.TemporaryDirectory(prefix="korvath-html-")
         d = self.dir.name
-        run([KORVATH, *logs, "/s:summary.txt", "/i:info.txt",
-             "--daily=daily.txt", "--html=page.html", "--json=run.json",
-             *extra], d)
+        run([KORVATH, *logs, "/s:" + os.path.join(d, "summary.txt"),
+             "/i:" + os.path.join(d, "info.txt"),
+             "--daily=" + os.path.join(d, "daily.txt"),
+             "--html=" + os.path.join(d, "page.html"),
+             "--json=" + os.path.join(d, "run.json"), *extra], cwd or d)
         with open(os.path.join(d, "run.json"), encoding="utf-8") as f:
             self.json = json.load(f)
         self.info = read_dos(os.path.join(d, "info.txt"))
@@ -206,6 +212,40 @@ class PageTest(unittest.TestCase):
         self.assert_matches_text_reports(r)
         self.assert_matches_json(r)
         self.assertGreaterEqual(len(r.dom["days"]), 40)
+
+    def test_forty_days_in_rotated_packed_pieces(self):
+        # The same forty days as a sysop keeps them: rotated at line ends
+        # into five logs, the three oldest gzipped, read oldest first. The
+        # page's days add up to the summary's totals and equal the days of
+        # the whole log.
+        with tempfile.TemporaryDirectory(prefix="korvath-gen-") as d:
+            log = os.path.join(d, "forty.log")
+            run([GEN_LOG, "--seed", "5", "--pace", "60", "--links", "30",
+                 "320K", log], d)
+            with open(log, "rb") as f:
+                data = f.read()
+            pieces, start = [], 0
+            for k in range(1, 5):
+                cut = data.index(b"\n", len(data) * k // 5) + 1
+                pieces.append(data[start:cut])
+                start = cut
+            pieces.append(data[start:])
+            names = []
+            for k, piece in enumerate(pieces):
+                name = f"mailer.log.{4 - k}"
+                if k < 3:
+                    name += ".gz"
+                    piece = gzip.compress(piece)
+                with open(os.path.join(d, name), "wb") as f:
+                    f.write(piece)
+                names.append(name)
+            whole = PageRun([log])
+            r = PageRun(names, cwd=d)
+        self.assert_loads_cleanly(r.page)
+        self.assert_matches_text_reports(r)
+        self.assert_matches_json(r)
+        self.assertEqual(r.dom["days"], whole.dom["days"])
+        self.assertEqual(r.json["days"], whole.json["days"])
 
     def test_a_year_draws_each_category_as_one_path(self):
         # The day chart's elements don't grow with the days: a path per
