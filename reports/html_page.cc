@@ -24,6 +24,11 @@
 
 namespace {
 
+// Counts as the unsigned long long of "%llu": the C library of Windows
+// knows no "%zu".
+unsigned long long Wide(size_t count) { return count; }
+
+
 // Category names and colours in the order of kAllCategories. The colours
 // are told apart by readers of every kind of colour vision and by their
 // lightness in a grey print.
@@ -232,8 +237,8 @@ void AppendDays(std::string* out, const Figures& total) {
     AddCells(&figures, day.sessions, day.abortedSessions, day.bytes);
     FormatDay(dayText, day.day);
     AppendFormat(out,
-                 "<tr data-i=\"%zu\"><td class=\"name\" data-v=\"%zu\">%s</td>",
-                 i, i, dayText);
+                 "<tr data-i=\"%llu\"><td class=\"name\" data-v=\"%llu\">%s</td>",
+                 Wide(i), Wide(i), dayText);
     AppendCountCell(out, day.sessions);
     AppendCountCell(out, day.abortedSessions);
     AppendByteCells(out, figures);
@@ -360,8 +365,8 @@ void AppendTopLinks(std::string* out, const RunModel& model) {
     sent.values.push_back(DirectionBytes(figures, 1));
   }
   chart.series = {in, sent};
-  AppendFormat(out, "<h3>The %zu links with the most bytes</h3>\n",
-               links.size());
+  AppendFormat(out, "<h3>The %llu links with the most bytes</h3>\n",
+               Wide(links.size()));
   AppendBarChart(out, chart);
   static constexpr const char* kNames[] = {"received", "sent"};
   static constexpr const char* kColours[] = {kInColour, kOutColour};
@@ -380,8 +385,8 @@ void AppendLinks(std::string* out, const RunModel& model) {
   for (const AddrStats* r = model.firstAddress; r != nullptr; r = r->next) {
     Figures figures;
     AddRecord(&figures, *r, true);
-    AppendFormat(out, "<tr data-i=\"%zu\"><td class=\"name\" data-v=\"%zu\">",
-                 index, index);
+    AppendFormat(out, "<tr data-i=\"%llu\"><td class=\"name\" data-v=\"%llu\">",
+                 Wide(index), Wide(index));
     AppendText(out, r->address);
     out->append("</td>");
     AppendCountCell(out, r->sessions);
@@ -461,8 +466,8 @@ void AppendPassNote(std::string* out, const RunModel& model) {
   AppendText(out,
              model.fileTypeFilter[0] != '\0' ? model.fileTypeFilter : "none");
   out->append("), counted in the figures all the same; ");
-  AppendFormat(out, "%zu days with sessions.</p>\n</section>\n",
-               DayStats.days.size());
+  AppendFormat(out, "%llu days with sessions.</p>\n</section>\n",
+               Wide(DayStats.days.size()));
 }
 
 }  // namespace
