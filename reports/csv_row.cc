@@ -215,9 +215,7 @@ void WriteCsvRow(PlatFile* stream, const TransferTexts& texts,
   at = PutBufferField(at, texts.time, CsvRows.keepsAscii);
   *at++ = ',';
   at = PutBufferField(at, texts.address, CsvRows.keepsAscii);
-  bool inbound = direction == Direction::kInbound;
-  std::memcpy(at, inbound ? ",in,," : ",out,", 5);
-  at += inbound ? 4 : 5;
+  at = PutRight(at, direction == Direction::kInbound ? ",in," : ",out,", 0);
   at = PutBufferField(at, texts.name, CsvRows.keepsAscii);
   *at++ = ',';
   at = PutNumber(at, size);
