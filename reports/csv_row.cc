@@ -60,14 +60,57 @@ bool NeedsCare(const char (&buffer)[kSize], size_t length) {
   return care != 0;
 }
 
+// The length of a text kept in a fixed buffer when it is plain: when no
+// byte before its terminator is ',' or below or above 0x7F, else kSize, which
+// no text has. Every byte CSV must quote or decode (CR, LF, the quote, the
+// comma, bytes above 0x7F) is one of these, and the names, addresses and
+// times of a log seldom hold one, a blank or the others: the first
+// flagged byte of a plain text is its terminator, and a row looks at each
+// text once, eight bytes a step, for its length and its plainness both.
+template <size_t kSize>
+size_t PlainTextLength(const char (&buffer)[kSize]) {
+  constexpr uint64_t kLowBits = 0x7F7F7F7F7F7F7F7Fu;
+  constexpr uint64_t kHighBits = 0x8080808080808080u;
+  // Added to a byte's low seven bits, carries into its high bit when they
+  // are above ','; bytes stay apart, as no sum passes 0xFF.
+  constexpr uint64_t kAboveComma = 0x0101010101010101u * (0x80 - (',' + 1));
+  static_assert(kSize >= 8);
+  if constexpr (std::endian::native != std::endian::little) {
+    return kSize;  // the first flagged byte is found on little-endian words
+  }
+  for (size_t at = 0; at < kSize; at += 8) {
+    // The last word, when fewer than eight bytes are left, is the buffer's
+    // last eight shifted down; its zero bytes from the shift lie past the
+    // terminator, which stands within the buffer.
+    uint64_t word;
+    if (at + 8 <= kSize) {
+      std::memcpy(&word, buffer + at, 8);
+    } else {
+      std::memcpy(&word, buffer + kSize - 8, 8);
+      word >>= 8 * (at + 8 - kSize);
+    }
+    uint64_t flagged = (word | ~((word & kLowBits) + kAboveComma)) & kHighBits;
+    if (flagged != 0) {
+      size_t first = at + static_cast<size_t>(std::countr_zero(flagged)) / 8;
+      return buffer[first] == '\0' ? first : kSize;
+    }
+  }
+  return kSize;
+}
+
 // A text kept in a fixed buffer as a field. A plain one is copied as the
 // whole buffer in one move: the bytes after the text spill past the field,
 // and the next field is written over them (the row has room for a spill).
+// Any other text (a blank, say) is looked at again for the bytes that need
+// care, and is copied as it is when it holds none.
 template <size_t kSize>
 char* PutBufferField(char* at, const char (&buffer)[kSize], bool keepsAscii) {
-  size_t length = BufferTextLength(buffer);
-  if (!keepsAscii || NeedsCare(buffer, length)) {
-    return PutCsvField(at, std::string_view(buffer, length));
+  size_t length = keepsAscii ? PlainTextLength(buffer) : kSize;
+  if (length == kSize) {
+    length = BufferTextLength(buffer);
+    if (!keepsAscii || NeedsCare(buffer, length)) {
+      return PutCsvField(at, std::string_view(buffer, length));
+    }
   }
   std::memcpy(at, buffer, kSize);
   return at + length;

@@ -4,9 +4,8 @@
 #include "reports/json_report.h"
 
 #include <charconv>
-#include <cinttypes>
+#include <cstdint>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <string_view>
@@ -90,18 +89,19 @@ struct JsonWriter {
     first = false;
     if (text.size() >= kFlushAt) Flush();
   }
-  void Int(std::string_view key, int64_t value) {
+  // Integers in decimal digits, "-" before a negative one: to_chars gives
+  // the text of "%lld" at a tenth of snprintf's cost, and a document has
+  // some forty numbers for each address.
+  template <typename Integer>
+  void Integral(std::string_view key, Integer value) {
     Key(key);
-    char digits[32];
-    std::snprintf(digits, sizeof digits, "%" PRId64, value);
-    text.append(digits);
+    char digits[24];
+    std::to_chars_result end =
+        std::to_chars(digits, digits + sizeof digits, value);
+    text.append(digits, end.ptr);
   }
-  void Unsigned(std::string_view key, uint64_t value) {
-    Key(key);
-    char digits[32];
-    std::snprintf(digits, sizeof digits, "%" PRIu64, value);
-    text.append(digits);
-  }
+  void Int(std::string_view key, int64_t value) { Integral(key, value); }
+  void Unsigned(std::string_view key, uint64_t value) { Integral(key, value); }
   // The shortest text that reads back as the same double; an integral
   // value keeps no decimals.
   void Double(std::string_view key, double value) {

@@ -103,6 +103,29 @@ TEST(ScriptReports, AwkwardTextsAgreeWithTextReports) {
             std::string::npos);
 }
 
+// Bytes at or below the comma that CSV takes as they are, in a name, the
+// last bytes of a long name and an address: each field is looked at again
+// and written unquoted, as the files list has it.
+TEST(ScriptReports, PlainBytesBelowTheCommaStayUnquoted) {
+  ScopedTempDir dir;
+  WriteFile("log.txt", std::string(kDateLine) +
+                           "08:00:00  Address:  2:345/67.8\r\n"
+                           "08:00:05  Recv: A!B#$%&+.TXT (850), CPS: 850\r\n"
+                           "08:00:06  Recv: ABCDEFGHIJK.T+# (10), CPS: 5\r\n"
+                           "08:00:20  (+) Session completed\r\n"
+                           "09:00:00  Address:  2:345/68+\r\n"
+                           "09:00:05  Sent: X.MO0 (2000), CPS: 1000\r\n"
+                           "09:00:10  (!) Session aborted\r\n");
+  RunAndCheck({"log.txt"}, "437");
+  std::string csv = ReadFile("report.csv");
+  for (const char* row : {"2002-03-15,08:00:05,2:345/67.8,in,A!B#$%&+.TXT,"
+                          "850,850,",
+                          ",in,ABCDEFGHIJK.T+#,10,5,",
+                          "2002-03-15,09:00:05,2:345/68+,out,X.MO0,2000,"}) {
+    EXPECT_NE(csv.find(row), std::string::npos) << row << "\n" << csv;
+  }
+}
+
 // The same bytes read in two code pages: the files list keeps them, the
 // CSV and the JSON give their characters in UTF-8.
 TEST(ScriptReports, CodePagesDecodeNamesAndAddresses) {
