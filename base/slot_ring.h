@@ -1,8 +1,8 @@
 // A ring of slots handed round by two counters: the producing side claims
 // sequence numbers in order, the consuming side hands slots back in order,
 // and slot sequence % size is free again once every sequence a size before
-// it has been handed back. The log pass's block pipeline and the platform's
-// report writer both go round one.
+// it has been handed back. The log pass's block pipeline, the platform's
+// report writer and the decompression of a packed log each go round one.
 #ifndef KORVATH_BASE_SLOT_RING_H_
 #define KORVATH_BASE_SLOT_RING_H_
 

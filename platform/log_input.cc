@@ -13,6 +13,7 @@
 #include <string>
 #include <thread>
 
+#include "base/slot_ring.h"
 #include "platform/log_decompress.h"
 #include "platform/platform.h"
 
@@ -23,16 +24,21 @@ namespace {
 constexpr size_t kChunks = 4;
 constexpr size_t kChunkSize = 256 * 1024;
 
-// The decompressed chunks. A chunk shorter than kChunkSize is the last.
-// The thread fills chunk filled % kChunks while filled - taken < kChunks;
-// the reads empty chunk taken % kChunks.
+// A decompressed chunk; one shorter than kChunkSize is the last.
+struct AheadChunk {
+  std::unique_ptr<char[]> data;
+  size_t size = 0;
+};
+
+// The decompressed chunks on the one ring type: the thread claims the free
+// chunks in turn and fills them, the reads empty them in order and hand
+// them back. Both counters are read and changed under mutex, so that each
+// side can wait for the other on changed.
 struct AheadRing {
-  std::unique_ptr<char[]> chunk[kChunks];
-  size_t size[kChunks] = {};
+  SlotRing<AheadChunk> chunks{kChunks};  // claimed: filled; handedBack:
+                                         // emptied
   std::mutex mutex;
   std::condition_variable changed;
-  uint64_t filled = 0;  // under mutex
-  uint64_t taken = 0;   // under mutex
   bool stop = false;    // under mutex: the reads are over
   size_t at = 0;        // the reads' place in chunk taken
   std::thread thread;
@@ -60,21 +66,21 @@ void FillAhead(LogInput* input) {
   AheadRing& ring = *input->ring;
   std::string damage;
   for (;;) {
-    uint64_t slot = 0;
+    AheadChunk* chunk = nullptr;
     {
       std::unique_lock<std::mutex> lock(ring.mutex);
       ring.changed.wait(lock, [&] {
-        return ring.stop || ring.filled - ring.taken < kChunks;
+        return ring.stop || ring.chunks.IsFree(ring.chunks.claimed);
       });
       if (ring.stop) return;
-      slot = ring.filled % kChunks;
+      chunk = &ring.chunks.At(ring.chunks.claimed);
     }
-    size_t size = Decompress(input->decompressor, ring.chunk[slot].get(),
+    size_t size = Decompress(input->decompressor, chunk->data.get(),
                              kChunkSize, &damage);
     {
       std::lock_guard<std::mutex> lock(ring.mutex);
-      ring.size[slot] = size;
-      ++ring.filled;
+      chunk->size = size;
+      ++ring.chunks.claimed;
       if (size < kChunkSize) input->damage = damage;
     }
     ring.changed.notify_all();
@@ -87,9 +93,10 @@ void FillAhead(LogInput* input) {
 bool StartAhead(LogInput* input) {
   std::unique_ptr<AheadRing> ring(new (std::nothrow) AheadRing);
   if (ring == nullptr) return false;
-  for (std::unique_ptr<char[]>& chunk : ring->chunk) {
-    chunk.reset(new (std::nothrow) char[kChunkSize]);
-    if (chunk == nullptr) return false;
+  for (uint64_t sequence = 0; sequence < kChunks; ++sequence) {
+    std::unique_ptr<char[]>& data = ring->chunks.At(sequence).data;
+    data.reset(new (std::nothrow) char[kChunkSize]);
+    if (data == nullptr) return false;
   }
   input->ring = std::move(ring);
   if (!PlatStartThread(&input->ring->thread, [input] { FillAhead(input); })) {
@@ -117,23 +124,25 @@ size_t ReadAhead(LogInput* input, char* buffer, size_t size) {
   AheadRing& ring = *input->ring;
   size_t done = 0;
   while (done < size) {
-    size_t slot = 0;
+    AheadChunk* chunk = nullptr;
     {
       std::unique_lock<std::mutex> lock(ring.mutex);
-      ring.changed.wait(lock, [&] { return ring.filled > ring.taken; });
-      slot = ring.taken % kChunks;
+      ring.changed.wait(lock, [&] {
+        return ring.chunks.claimed > ring.chunks.handedBack.load();
+      });
+      chunk = &ring.chunks.At(ring.chunks.handedBack.load());
     }
-    size_t chunkSize = ring.size[slot];
+    size_t chunkSize = chunk->size;
     size_t part = chunkSize - ring.at < size - done ? chunkSize - ring.at
                                                     : size - done;
-    std::memcpy(buffer + done, ring.chunk[slot].get() + ring.at, part);
+    std::memcpy(buffer + done, chunk->data.get() + ring.at, part);
     done += part;
     ring.at += part;
     if (ring.at < chunkSize) continue;
     bool last = chunkSize < kChunkSize;
     {
       std::lock_guard<std::mutex> lock(ring.mutex);
-      ++ring.taken;
+      ++ring.chunks.handedBack;
       ring.at = 0;
     }
     ring.changed.notify_all();

@@ -29,6 +29,22 @@ constexpr size_t kCsvRowMax = CsvFieldRoom(kDateMax) + kIsoDateMax +
 // Years of four digits are written by hand, others by FormatIsoDate.
 constexpr int32_t kFourDigitYears = 10000;
 
+// The eight bytes of buffer from at, loaded from the buffer itself: the
+// last word, when fewer than eight bytes are left, is the buffer's last
+// eight shifted down (its missing bytes zero).
+template <size_t kSize>
+uint64_t WordAt(const char (&buffer)[kSize], size_t at) {
+  static_assert(kSize >= 8);
+  uint64_t word;
+  if (at + 8 <= kSize) {
+    std::memcpy(&word, buffer + at, 8);
+  } else {
+    std::memcpy(&word, buffer + kSize - 8, 8);
+    word >>= 8 * (at + 8 - kSize);
+  }
+  return word;
+}
+
 // Whether the text holds a byte that a CSV field can't take as it is: one
 // above 0x7F, a comma, a quote, CR or LF. Eight bytes a step: the rows'
 // texts are short, and a byte-wise look costs more than the rest of a row.
@@ -43,15 +59,7 @@ bool NeedsCare(const char (&buffer)[kSize], size_t length) {
   static_assert(kSize >= 8);
   uint64_t care = 0;
   for (size_t at = 0; at < length; at += 8) {
-    // Words are loaded from the buffer itself; the last one, when fewer
-    // than eight bytes are left, as the buffer's last eight shifted down.
-    uint64_t word;
-    if (at + 8 <= kSize) {
-      std::memcpy(&word, buffer + at, 8);
-    } else {
-      std::memcpy(&word, buffer + kSize - 8, 8);
-      word >>= 8 * (at + 8 - kSize);
-    }
+    uint64_t word = WordAt(buffer, at);
     // Bytes past the text count as zero, which is none of the five.
     if (length - at < 8) word &= (uint64_t{1} << (8 * (length - at))) - 1;
     care |= (word & kHighBits) | hasByte(word, ',') | hasByte(word, '"') |
@@ -79,16 +87,9 @@ size_t PlainTextLength(const char (&buffer)[kSize]) {
     return kSize;  // the first flagged byte is found on little-endian words
   }
   for (size_t at = 0; at < kSize; at += 8) {
-    // The last word, when fewer than eight bytes are left, is the buffer's
-    // last eight shifted down; its zero bytes from the shift lie past the
+    // The zero bytes a short last word gets from its shift lie past the
     // terminator, which stands within the buffer.
-    uint64_t word;
-    if (at + 8 <= kSize) {
-      std::memcpy(&word, buffer + at, 8);
-    } else {
-      std::memcpy(&word, buffer + kSize - 8, 8);
-      word >>= 8 * (at + 8 - kSize);
-    }
+    uint64_t word = WordAt(buffer, at);
     uint64_t flagged = (word | ~((word & kLowBits) + kAboveComma)) & kHighBits;
     if (flagged != 0) {
       size_t first = at + static_cast<size_t>(std::countr_zero(flagged)) / 8;
