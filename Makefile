@@ -1,8 +1,9 @@
 # Thin wrapper over CMake: the README's commands.
 #   make run    build and run on the example log, reports into out/
 #   make test   build and run every test, plain and under the sanitizers
-#               (ASan/UBSan, and TSan for the tests that start threads), and
-#               check that the includes run one way
+#               (ASan/UBSan, and TSan for the tests that start threads), the
+#               Windows build's under wine where MinGW-w64 and wine are
+#               installed, and check that the includes run one way
 #   make fuzz   build the fuzz targets with clang, run each FUZZ_SECONDS
 #   make fuzz-ci  the same for 30 seconds each, as CI does
 #   make lint   clang-tidy with the checks of .clang-tidy
@@ -28,7 +29,7 @@ WIN_TOOLCHAIN = $(CURDIR)/cmake/mingw-w64-x86_64.cmake
 GTEST_SOURCE ?= /usr/src/googletest
 FUZZ_TARGETS = fuzz_run fuzz_language_file fuzz_address_list fuzz_template_scan
 
-.PHONY: all build run test test-plain test-asan test-tsan check-includes fuzz fuzz-ci lint bench install clean \
+.PHONY: all build run test test-plain test-asan test-tsan test-windows-if-tools check-includes fuzz fuzz-ci lint bench install clean \
 	windows windows-zip test-windows
 
 all: build
@@ -45,7 +46,18 @@ run: build
 	@echo "Reports written to out/: files.txt summary.txt info.txt and the personal files:"
 	@ls out
 
-test: check-includes test-plain test-asan test-tsan
+test: check-includes test-plain test-asan test-tsan test-windows-if-tools
+
+# The Windows tests where MinGW-w64 and wine are installed (.ci/run installs
+# them); elsewhere a line says they were not run, and under CI that fails.
+test-windows-if-tools:
+	@if command -v x86_64-w64-mingw32-g++-posix > /dev/null && command -v wine > /dev/null; then \
+	  $(MAKE) --no-print-directory test-windows; \
+	elif [ -n "$$CI" ]; then \
+	  echo "test-windows: MinGW-w64 (-posix) or wine is missing" >&2; exit 1; \
+	else \
+	  echo "test-windows: not run, MinGW-w64 (-posix) or wine is missing (see the README's Windows section)"; \
+	fi
 
 check-includes:
 	tools/check_includes
