@@ -12,7 +12,14 @@ BinaryResult RunBinary(const std::vector<std::string>& args) {
   BinaryResult result;
   auto start = std::chrono::steady_clock::now();
   std::string output;
-  result.status = PlatRunProgram(command, &output);
+  // A program that didn't start at all (-1 with no output) is started
+  // again: under wine on a loaded machine a start now and then fails
+  // (once in about a thousand), which says nothing of the tool.
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    output.clear();
+    result.status = PlatRunProgram(command, &output);
+    if (result.status != -1 || !output.empty()) break;
+  }
   result.seconds = std::chrono::duration<double>(
                        std::chrono::steady_clock::now() - start)
                        .count();
