@@ -44,6 +44,39 @@ bool ReadCodePage(const char* text, int* codePage) {
   return true;
 }
 
+// The "--name=FILE" options of the reports, and where each keeps its path.
+struct ReportOption {
+  std::string_view name;
+  std::string RunSettings::*path;
+};
+const ReportOption kReportOptions[] = {
+    {"--json", &RunSettings::jsonPath},
+    {"--csv", &RunSettings::csvPath},
+    {"--daily", &RunSettings::dailyPath},
+    {"--html", &RunSettings::htmlPath},
+};
+
+// Takes arg when it is a report option with a path: true after the path is
+// kept.
+bool TakeReportPath(std::string_view arg, RunSettings* settings) {
+  for (const ReportOption& option : kReportOptions) {
+    const char* path = ValueOf(arg, option.name);
+    if (path != nullptr && *path != '\0') {
+      settings->*option.path = path;
+      return true;
+    }
+  }
+  return false;
+}
+
+// Whether name is an option that takes a value.
+bool TakesValue(std::string_view name) {
+  for (const ReportOption& option : kReportOptions) {
+    if (name == option.name) return true;
+  }
+  return name == "--codepage";
+}
+
 // The path options of the old command line, by their letter.
 bool IsPathLetter(char letter) {
   return letter != '\0' && std::strchr("OSILPosilp", letter) != nullptr;
@@ -78,25 +111,14 @@ LongOptionsOutcome TakeLongOptions(int argc, char** argv,
       version = true;
     } else if (arg == "--quiet") {
       settings->quiet = true;
-    } else if (const char* json = ValueOf(arg, "--json");
-               json != nullptr && *json != '\0') {
-      settings->jsonPath = json;
-    } else if (const char* csv = ValueOf(arg, "--csv");
-               csv != nullptr && *csv != '\0') {
-      settings->csvPath = csv;
-    } else if (const char* daily = ValueOf(arg, "--daily");
-               daily != nullptr && *daily != '\0') {
-      settings->dailyPath = daily;
-    } else if (const char* html = ValueOf(arg, "--html");
-               html != nullptr && *html != '\0') {
-      settings->htmlPath = html;
+    } else if (TakeReportPath(arg, settings)) {
+      continue;
     } else if (const char* page = ValueOf(arg, "--codepage")) {
       if (!ReadCodePage(page, &settings->codePage) && problem->empty()) {
         *problem = "Can't read code page " + std::string(page) + "\n";
       }
     } else if (std::string_view name = arg.substr(0, arg.find('='));
-               name == "--json" || name == "--csv" || name == "--codepage" ||
-               name == "--daily" || name == "--html") {
+               TakesValue(name)) {
       // The option without its value, or with an empty one.
       if (problem->empty()) {
         *problem = "Option " + std::string(name) + " needs a value: " +
