@@ -8,11 +8,11 @@
 #include "reports/csv_row.h"
 #include "reports/files_list_row.h"
 #include "reports/personal_files.h"
+#include "scan/log_time.h"
 #include "settings/run_settings.h"
 #include "stats/addr_stats.h"
-#include "scan/log_time.h"
-#include "stats/pass_counts.h"
 #include "stats/day_stats.h"
+#include "stats/pass_counts.h"
 #include "stats/personal_list.h"
 #include "stats/run_totals.h"
 

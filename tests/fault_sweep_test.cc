@@ -41,23 +41,13 @@ std::vector<std::string> RunArgs(const SweepSetup& setup) {
 
 // Every file of the folder but the inputs: name to bytes.
 std::map<std::string, std::string> Outputs() {
-  std::map<std::string, std::string> files;
-  for (const std::string& name : ListDir(".")) {
-    if (name != "in.log" && name != "in.lng" && name != "list.txt") {
-      files[name] = ReadFile(name);
-    }
-  }
-  return files;
+  return FilesBut({"in.log", "in.lng", "list.txt"});
 }
 
 int RunFailingCall(const std::vector<std::string>& args, int n) {
-  std::vector<std::string> storage = {"korvath"};
-  storage.insert(storage.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (std::string& arg : storage) argv.push_back(arg.data());
-  argv.push_back(nullptr);
+  RunArgv argv(args);
   PlatFailNthOperation(n);
-  return RunKorvath(static_cast<int>(storage.size()), argv.data());
+  return RunKorvath(argv.count(), argv.data());
 }
 
 struct Figures {

@@ -22,27 +22,17 @@
 namespace {
 
 int RunCounted(const std::vector<std::string>& args, long failing) {
-  std::vector<std::string> storage = {"korvath"};
-  storage.insert(storage.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (std::string& arg : storage) argv.push_back(arg.data());
-  argv.push_back(nullptr);
+  RunArgv argv(args);  // built before the allocations are counted
   Allocations = 0;
   AllocationCountdown = failing;
   Counting = true;
-  int status = RunKorvath(static_cast<int>(storage.size()), argv.data());
+  int status = RunKorvath(argv.count(), argv.data());
   Counting = false;
   return status;
 }
 
 std::map<std::string, std::string> Outputs() {
-  std::map<std::string, std::string> files;
-  for (const std::string& name : ListDir(".")) {
-    if (name != "in.log" && name != "in.lng" && name != "list.txt") {
-      files[name] = ReadFile(name);
-    }
-  }
-  return files;
+  return FilesBut({"in.log", "in.lng", "list.txt"});
 }
 
 TEST(MemorySweep, EveryFailingAllocationOfAWholeRunEndsInOrder) {

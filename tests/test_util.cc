@@ -72,17 +72,30 @@ std::vector<std::string> ListDir(const std::string& path) {
   return names;
 }
 
+RunArgv::RunArgv(const std::vector<std::string>& args) {
+  storage_.push_back("korvath");
+  storage_.insert(storage_.end(), args.begin(), args.end());
+  for (std::string& arg : storage_) argv_.push_back(arg.data());
+  argv_.push_back(nullptr);
+}
+
+std::map<std::string, std::string> FilesBut(
+    const std::vector<std::string>& inputs) {
+  std::map<std::string, std::string> files;
+  for (const std::string& name : ListDir(".")) {
+    if (std::find(inputs.begin(), inputs.end(), name) == inputs.end()) {
+      files[name] = ReadFile(name);
+    }
+  }
+  return files;
+}
+
 RunResult RunInProcess(const std::vector<std::string>& args) {
-  std::vector<std::string> storage;
-  storage.push_back("korvath");
-  storage.insert(storage.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (std::string& arg : storage) argv.push_back(arg.data());
-  argv.push_back(nullptr);
+  RunArgv argv(args);
   RunResult result;
   PlatConsoleCapture(&result.console);
   PlatErrorCapture(&result.errors);
-  result.status = RunKorvath(static_cast<int>(storage.size()), argv.data());
+  result.status = RunKorvath(argv.count(), argv.data());
   PlatErrorCapture(nullptr);
   PlatConsoleCapture(nullptr);
   return result;

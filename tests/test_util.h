@@ -4,6 +4,7 @@
 #ifndef KORVATH_TESTS_TEST_UTIL_H_
 #define KORVATH_TESTS_TEST_UTIL_H_
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,22 @@ std::string ReadFile(const std::string& path);
 bool FileExists(const std::string& path);
 // Names of the entries of a folder, sorted.
 std::vector<std::string> ListDir(const std::string& path);
+
+// The argument vector of a run: "korvath" and args, as main gets them.
+class RunArgv {
+ public:
+  explicit RunArgv(const std::vector<std::string>& args);
+  int count() const { return static_cast<int>(storage_.size()); }
+  char** data() { return argv_.data(); }
+
+ private:
+  std::vector<std::string> storage_;
+  std::vector<char*> argv_;
+};
+
+// Every file of the current folder but those named: name to bytes.
+std::map<std::string, std::string> FilesBut(
+    const std::vector<std::string>& inputs);
 
 struct RunResult {
   int status = -1;
