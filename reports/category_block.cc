@@ -5,7 +5,8 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
+#include <cstring>
+#include <string_view>
 
 #include "platform/platform.h"
 #include "reports/format.h"
@@ -29,8 +30,11 @@ constexpr size_t kPercentTextMax = 32;
 constexpr const char* kRowLabels[kCategoryCount] = {
     "Netmail ", "Arcmail ", "TICs    ", "REQs    ", "Other   "};
 
-constexpr char kHyphenLine[] =
-    "----------------------------------------------------------------------\n";
+// The rules of the block, without their line end: 70 hyphens, and the 70
+// equals signs of kEqualsLine.
+constexpr std::string_view kHyphenRule =
+    "----------------------------------------------------------------------";
+constexpr std::string_view kEqualsRule(kEqualsLine, sizeof kEqualsLine - 2);
 
 // A cell or a sum of cells. Files are summed in 64 bits so that no sum of
 // 32-bit counts can overflow.
@@ -70,51 +74,55 @@ int32_t RateOf(const CellSum& cell) {
 
 // "%10s/%4lu/%4d": size text, files, rate, the counts printed whole. A byte sum
 // beyond the 64-bit signed range has wrapped; read as unsigned it is still the
-// right count.
-// Written by hand: five such cells stand in each block of the thousands of
-// addresses a log may have.
-void FormatCell(const CellSum& cell, char* out) {
+// right count. Gives the cell's text in out.
+std::string_view FormatCell(const CellSum& cell, char* out) {
   // The longest cell: a size text, "/", a 64-bit count, "/", a 32-bit rate.
   static_assert((kSizeTextMax - 1) + 1 + 20 + 1 + 11 < kCellTextMax);
   char size[kSizeTextMax];
-  FormatSize(size, static_cast<uint64_t>(cell.bytes));
-  char* at = PutRight(out, size, 10);
+  size_t sizeLength = FormatSizeText(size, static_cast<uint64_t>(cell.bytes));
+  char* at = PutRight(out, std::string_view(size, sizeLength), 10);
   *at++ = '/';
   at = PutNumberRight(at, cell.files, 4);
   *at++ = '/';
   at = PutNumberRight(at, RateOf(cell), 4);
-  *at = '\0';
+  return std::string_view(out, static_cast<size_t>(at - out));
 }
 
-// label, then "%20s %20s %20s" of the three cells and the line end(s), as
-// one line in ReportLine (the texts are far shorter than the buffer).
-void FormatRow(const char* label, const char* in, const char* out,
-               const char* total, const char* lineEnd) {
-  static_assert(kLineBufferSize > 16 + 3 * kCellTextMax);
-  char* at = PutRight(ReportLine, label, 0);
-  at = PutRight(at, in, 20);
+// The block is formatted whole, CR LF line ends and all, and goes to each
+// stream in one raw write: the summary has a block for every address, and
+// a log may have thousands. Its lines are the report's own, with "\n" as
+// CR LF. The longest: eleven fixed lines (of at most 80 bytes), six rows of
+// the label, three cells wider than 20 columns and two line ends, and the
+// on-line line's label, clock and percentage.
+constexpr size_t kOnlineLabelMax = 64;
+constexpr size_t kBlockTextMax = 11 * 80 + 6 * (8 + 3 * kCellTextMax + 4) +
+                                 kOnlineLabelMax + 3 * kNumberTextMax +
+                                 kPercentTextMax + 8;
+
+char* PutLineEnd(char* at) { return PutText(at, "\r\n"); }
+
+// "%02d": 0 to 9 with a leading zero, any other number as "%d" (-5 is "-5").
+char* PutTwoDigits(char* at, int32_t number) {
+  if (number >= 0 && number < 10) {
+    *at++ = '0';
+    *at++ = static_cast<char>('0' + number);
+    return at;
+  }
+  return PutNumberRight(at, number, 0);
+}
+
+// label, then "%20s %20s %20s" of the cells of a row and the line end.
+char* PutRow(char* at, std::string_view label, const CellSum& in,
+             const CellSum& out, const CellSum& total) {
+  char cell[kCellTextMax];
+  at = PutText(at, label);
+  at = PutRight(at, FormatCell(in, cell), 20);
   *at++ = ' ';
-  at = PutRight(at, out, 20);
+  at = PutRight(at, FormatCell(out, cell), 20);
   *at++ = ' ';
-  at = PutRight(at, total, 20);
-  at = PutRight(at, lineEnd, 0);
-  *at = '\0';
+  at = PutRight(at, FormatCell(total, cell), 20);
+  return PutLineEnd(at);
 }
-
-// The streams a block goes to; either may be null.
-struct BlockStreams {
-  PlatFile* summary;
-  PlatFile* personal;
-};
-
-// Writes one block line to every stream of the block.
-void EmitText(const BlockStreams& to, const char* text) {
-  if (to.summary != nullptr) PlatWrite(to.summary, text);
-  if (to.personal != nullptr) PlatWrite(to.personal, text);
-}
-
-// Writes the line formatted into ReportLine.
-void EmitLine(const BlockStreams& to) { EmitText(to, ReportLine); }
 
 }  // namespace
 
@@ -132,26 +140,23 @@ void WriteCategoryBlock(PlatFile* summary, const AddrStats& record,
 
 void WriteCategoryBlockTo(PlatFile* summary, PlatFile* personal,
                           const AddrStats& record, int64_t base) {
-  const BlockStreams to{summary, personal};
-
-  std::snprintf(ReportLine, kLineBufferSize,
-                "Sessions (Total/Aborted): %d/%d\n\n", record.sessions,
-                record.abortedSessions);
-  EmitLine(to);
-  EmitText(to, "Traffic by categories:\n\n");
-  EmitText(to,
-           "                     Inbound             Outbound"
-           "                Total\n");
-  EmitText(to,
-           "Category     bytes/files/CPS      bytes/files/CPS"
-           "      bytes/files/CPS\n");
-  EmitText(to, kHyphenLine);
+  char block[kBlockTextMax];
+  // "Sessions (Total/Aborted): %d/%d\n\n"
+  char* at = PutText(block, "Sessions (Total/Aborted): ");
+  at = PutNumberRight(at, record.sessions, 0);
+  *at++ = '/';
+  at = PutNumberRight(at, record.abortedSessions, 0);
+  at = PutLineEnd(PutLineEnd(at));
+  at = PutText(at,
+               "Traffic by categories:\r\n\r\n"
+               "                     Inbound             Outbound"
+               "                Total\r\n"
+               "Category     bytes/files/CPS      bytes/files/CPS"
+               "      bytes/files/CPS\r\n");
+  at = PutLineEnd(PutText(at, kHyphenRule));
 
   CellSum inbound;
   CellSum outbound;
-  char inText[kCellTextMax];
-  char outText[kCellTextMax];
-  char totalText[kCellTextMax];
   for (int c = 0; c < kCategoryCount; ++c) {
     // Cells are stored N in, N out, A in, A out, ...
     CellSum in = SumOf(record.traffic[2 * c]);
@@ -159,41 +164,46 @@ void WriteCategoryBlockTo(PlatFile* summary, PlatFile* personal,
     inbound = inbound + in;
     outbound = outbound + out;
     if (in.files <= 0 && out.files <= 0) continue;
-    FormatCell(in, inText);
-    FormatCell(out, outText);
-    FormatCell(in + out, totalText);
-    FormatRow(kRowLabels[c], inText, outText, totalText, "\n");
-    EmitLine(to);
+    at = PutRow(at, kRowLabels[c], in, out, in + out);
   }
-  EmitText(to, kHyphenLine);
+  at = PutLineEnd(PutText(at, kHyphenRule));
 
   CellSum total = inbound + outbound;
-  FormatCell(inbound, inText);
-  FormatCell(outbound, outText);
-  FormatCell(total, totalText);
   // "Total   %20s %20s %20s\n\n"
-  FormatRow("Total   ", inText, outText, totalText, "\n\n");
-  EmitLine(to);
+  at = PutLineEnd(PutRow(at, "Total   ", inbound, outbound, total));
 
+  // "On-Line  (Time/Percentage of total loading) %lld:%02d:%02d/%s%%\n"
   ClockParts online = SplitSeconds(record.onlineSeconds);
   double percentage = OnlinePercentage(record.onlineSeconds, base);
   char percentText[kPercentTextMax];
   FormatFixed(percentage, 1, percentText, sizeof percentText);
-  std::snprintf(ReportLine, kLineBufferSize,
-                "On-Line  (Time/Percentage of total loading) "
-                "%lld:%02d:%02d/%s%%\n",
-                static_cast<long long>(online.hours), online.minutes,
-                online.seconds, percentText);
-  EmitLine(to);
+  static_assert(sizeof "On-Line  (Time/Percentage of total loading) " <=
+                kOnlineLabelMax);
+  at = PutText(at, "On-Line  (Time/Percentage of total loading) ");
+  at = PutNumberRight(at, online.hours, 0);
+  *at++ = ':';
+  at = PutTwoDigits(at, online.minutes);
+  *at++ = ':';
+  at = PutTwoDigits(at, online.seconds);
+  *at++ = '/';
+  at = PutText(at, percentText);
+  *at++ = '%';
+  at = PutLineEnd(at);
 
   int32_t effectiveCps = 0;
   if (record.onlineSeconds > 0) {
     effectiveCps = ClampToInt32(total.bytes / record.onlineSeconds);
   }
-  std::snprintf(ReportLine, kLineBufferSize, "Average effective CPS: %d\n\n",
-                effectiveCps);
-  EmitLine(to);
-  EmitText(to, kEqualsLine);
+  // "Average effective CPS: %d\n\n"
+  at = PutText(at, "Average effective CPS: ");
+  at = PutNumberRight(at, effectiveCps, 0);
+  at = PutLineEnd(PutLineEnd(at));
+  at = PutLineEnd(PutText(at, kEqualsRule));
 
-  if (to.personal != nullptr) ClosePersonalBlock(to.personal);
+  size_t size = static_cast<size_t>(at - block);
+  if (summary != nullptr) PlatWriteRaw(summary, block, size);
+  if (personal != nullptr) {
+    PlatWriteRaw(personal, block, size);
+    ClosePersonalBlock(personal);
+  }
 }

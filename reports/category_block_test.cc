@@ -5,13 +5,22 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <iterator>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "platform/platform.h"
+#include "reports/format.h"
+#include "reports/run_model.h"
 #include "settings/run_settings.h"
 #include "stats/addr_stats.h"
 #include "stats/personal_list.h"
+#include "stats/traffic.h"
 #include "tests/test_util.h"
 #include "tests/worked_reports.h"
 
@@ -169,6 +178,120 @@ TEST_F(CategoryBlockTest, PersonalCopyWithoutSummary) {
       personal.ends_with(DosText(std::string(48, '-') + "\n\n" + kWorkedBlock)))
       << personal;
   EXPECT_FALSE(FileExists("summary.txt"));
+}
+
+// The block as snprintf formats it, line by line in the report's formats:
+// the reference for the block written by hand.
+std::string PrintfBlock(const AddrStats& record, int64_t base) {
+  struct Sum {
+    int64_t files = 0;
+    int64_t bytes = 0;
+    double seconds = 0.0;
+  };
+  auto add = [](const Sum& a, const Sum& b) {
+    return Sum{a.files + b.files, AddBytes(a.bytes, b.bytes),
+               a.seconds + b.seconds};
+  };
+  auto clamp = [](double value) {
+    if (std::isnan(value)) return 0;
+    if (value >= 2147483647.0) return INT32_MAX;
+    if (value <= -2147483648.0) return INT32_MIN;
+    return static_cast<int32_t>(value);
+  };
+  auto cell = [&](const Sum& sum) {
+    char size[kSizeTextMax];
+    char text[128];
+    std::snprintf(text, sizeof text, "%10s/%4lld/%4d",
+                  FormatSize(size, static_cast<uint64_t>(sum.bytes)),
+                  static_cast<long long>(sum.files),
+                  clamp(TransferRate(sum.bytes, sum.seconds)));
+    return std::string(text);
+  };
+  char line[512];
+  auto row = [&](const char* label, const Sum& in, const Sum& out) {
+    std::snprintf(line, sizeof line, "%s%20s %20s %20s\n", label,
+                  cell(in).c_str(), cell(out).c_str(),
+                  cell(add(in, out)).c_str());
+    return std::string(line);
+  };
+  const char* labels[] = {"Netmail ", "Arcmail ", "TICs    ", "REQs    ",
+                          "Other   "};
+  std::snprintf(line, sizeof line, "Sessions (Total/Aborted): %d/%d\n",
+                record.sessions, record.abortedSessions);
+  std::string block = std::string(line) + kBlockHeading;
+  Sum inbound;
+  Sum outbound;
+  for (int c = 0; c < 5; ++c) {
+    const TrafficCell& a = record.traffic[2 * c];
+    const TrafficCell& b = record.traffic[2 * c + 1];
+    Sum in{a.files, a.bytes, a.seconds};
+    Sum out{b.files, b.bytes, b.seconds};
+    inbound = add(inbound, in);
+    outbound = add(outbound, out);
+    if (in.files > 0 || out.files > 0) block += row(labels[c], in, out);
+  }
+  block += std::string(70, '-') + "\n" + row("Total   ", inbound, outbound);
+  char percent[64];
+  FormatFixed(OnlinePercentage(record.onlineSeconds, base), 1, percent,
+              sizeof percent);
+  ClockParts online = SplitSeconds(record.onlineSeconds);
+  int64_t bytes = AddBytes(inbound.bytes, outbound.bytes);
+  int64_t average = record.onlineSeconds > 0 ? bytes / record.onlineSeconds : 0;
+  std::snprintf(line, sizeof line,
+                "\nOn-Line  (Time/Percentage of total loading) "
+                "%lld:%02d:%02d/%s%%\nAverage effective CPS: %d\n\n",
+                static_cast<long long>(online.hours), online.minutes,
+                online.seconds, percent,
+                clamp(static_cast<double>(average)));
+  return DosText(block + line + std::string(70, '=') + "\n");
+}
+
+// The hand-written block against snprintf's: every cell, count and clock
+// part at its widest and at the ends of its range, and random records made
+// of such values and ordinary ones.
+TEST_F(CategoryBlockTest, EqualsPrintfFormatting) {
+  const int64_t kBytes[] = {0, 1, 1023, 1024, 10235, 104857600, 104857601,
+                            -5, INT64_MAX, INT64_MIN, 5000000000};
+  const int32_t kFiles[] = {0, 1, 9999, 10000, -1, -999, -1000, INT32_MAX,
+                            INT32_MIN};
+  const double kSeconds[] = {0.0, 1.0, 1e-9, 0.5, -2.0, 1e300};
+  const int64_t kOnline[] = {0, 1, 59, 3599, 3600, 360000, -1, -3725,
+                             INT64_MAX, INT64_MIN};
+  const int64_t kBase[] = {0, 1, 3, 1000, 45015, INT64_MAX};
+  std::vector<AddrStats> records;
+  AddrStats widest = EmptyRecord("1:1/1");
+  widest.sessions = INT32_MIN;
+  widest.abortedSessions = INT32_MAX;
+  widest.onlineSeconds = INT64_MIN;
+  for (TrafficCell& cell : widest.traffic) cell = {INT32_MIN, INT64_MIN, 1e-9};
+  widest.traffic[9] = {INT32_MAX, INT64_MAX, 1e-9};
+  records.push_back(widest);
+  std::mt19937_64 random(7);
+  auto pick = [&](const auto& values) {
+    return values[random() % std::size(values)];
+  };
+  for (int i = 0; i < 400; ++i) {
+    AddrStats record = EmptyRecord("1:1/1");
+    bool wild = i % 2 == 0;
+    record.sessions = wild ? pick(kFiles) : static_cast<int32_t>(random() % 99);
+    record.abortedSessions = wild ? pick(kFiles) : 0;
+    record.onlineSeconds =
+        wild ? pick(kOnline) : static_cast<int64_t>(random() % 200000);
+    for (TrafficCell& cell : record.traffic) {
+      if (random() % 3 == 0) continue;
+      cell.files = wild ? pick(kFiles) : static_cast<int32_t>(random() % 50);
+      cell.bytes = wild ? pick(kBytes)
+                        : static_cast<int64_t>(random() % (int64_t{1} << 30));
+      cell.seconds =
+          wild ? pick(kSeconds) : static_cast<double>(random() % 100000) / 7;
+    }
+    records.push_back(record);
+  }
+  for (size_t i = 0; i < records.size(); ++i) {
+    SCOPED_TRACE(i);
+    int64_t base = kBase[i % std::size(kBase)];
+    ASSERT_EQ(Block(records[i], base), PrintfBlock(records[i], base));
+  }
 }
 
 TEST(SplitSeconds, TruncatesTowardZeroWithSign) {

@@ -2,8 +2,9 @@
 // exact decimal expansion, short byte counts and the file-categories heading.
 #include "reports/format.h"
 
-#include <cinttypes>
+#include <bit>
 #include <cmath>
+#include <limits>
 #include <cstdio>
 #include <cstring>
 #include <string_view>
@@ -37,6 +38,92 @@ int ExactFractionDigits(double magnitude) {
   return lowBit < 0 ? -lowBit : 0;
 }
 
+// The integer method of FormatFixed. A finite double is exactly
+// mantissa * 2^exponent with an integer mantissa below 2^53. With at most
+// kExactDecimalsMax decimals, mantissa * 10^decimals stays below 2^63, so
+// value * 10^decimals rounded half up, floor(m * 10^d / 2^-e + 1/2), is an
+// integer shift and the bit below it, with nothing rounded on the way: the
+// same number as the half-up rounding of the exact decimal expansion. An
+// integral value (exponent >= 0) needs no rounding; below 2^63 it fits too.
+// Anything else takes the expansion through snprintf.
+constexpr int kExactDecimalsMax = 3;
+// 10^0 to 10^19, every power of ten a 64-bit count reaches.
+constexpr struct PowersOfTen {
+  uint64_t value[20];
+  constexpr PowersOfTen() : value() {
+    value[0] = 1;
+    for (int i = 1; i < 20; ++i) value[i] = value[i - 1] * 10;
+  }
+} kPowersOfTen;
+// A sign, 19 integer digits, the point and kExactDecimalsMax decimals.
+constexpr size_t kFixedTextMax = 1 + 19 + 1 + kExactDecimalsMax;
+
+// A value with a fixed number of decimals, as its integer part and the
+// decimals as one integer below 10^decimals.
+struct ScaledValue {
+  uint64_t whole;
+  uint64_t fraction;
+};
+
+// magnitude (finite, not negative) with decimals decimals rounded half up,
+// into *scaled; false when the integer method can't give it exactly.
+bool ScaleExactly(double magnitude, int decimals, ScaledValue* scaled) {
+  static_assert(std::numeric_limits<double>::is_iec559);
+  if (decimals > kExactDecimalsMax) return false;
+  constexpr int kMantissaBits = 52;  // stored, the leading 1 not counted
+  auto bits = std::bit_cast<uint64_t>(magnitude);
+  auto biased = static_cast<int>(bits >> kMantissaBits);
+  uint64_t mantissa = bits & ((uint64_t{1} << kMantissaBits) - 1);
+  int exponent = 1 - 1075;  // subnormal: no leading 1
+  if (biased != 0) {
+    mantissa |= uint64_t{1} << kMantissaBits;
+    exponent = biased - 1075;
+  }
+  if (exponent >= 0) {
+    if (exponent > 63 - (kMantissaBits + 1)) return false;  // 2^63 or more
+    *scaled = {mantissa << exponent, 0};
+    return true;
+  }
+  uint64_t scale = kPowersOfTen.value[decimals];
+  uint64_t product = mantissa * scale;  // below 2^53 * 1000 < 2^63
+  int shift = -exponent;
+  // Below 2^63 and shifted by 64 or more, the quotient is under one half.
+  uint64_t rounded =
+      shift >= 64 ? 0 : (product >> shift) + ((product >> (shift - 1)) & 1);
+  *scaled = {rounded / scale, rounded % scale};
+  return true;
+}
+
+// The number of decimal digits of value, 1 for 0.
+int DigitCount(uint64_t value) {
+  int count = 1;
+  for (; count < 20 && value >= kPowersOfTen.value[count]; ++count) {
+  }
+  return count;
+}
+
+// Writes the decimal digits of value at `at` ("%" PRIu64) and gives the end.
+char* PutWhole(char* at, uint64_t value) {
+  char* end = at + DigitCount(value);
+  PutDigitsBefore(end, value);
+  return end;
+}
+
+// Writes the whole part, and with decimals the point and exactly decimals
+// digits of the fraction (below 10^decimals), as "%.*f" shows them; gives
+// the end.
+char* PutFixedDigits(char* at, const ScaledValue& value, int decimals) {
+  at = PutWhole(at, value.whole);
+  if (decimals == 0) return at;
+  *at++ = '.';
+  uint64_t fraction = value.fraction;
+  for (int i = decimals - 1; i >= 0; --i) {
+    at[i] = static_cast<char>('0' + fraction % 10);
+    fraction /= 10;
+  }
+  return at + decimals;
+}
+
 }  // namespace
 
 void FormatFixed(double value, int decimals, char* out, size_t capacity) {
@@ -48,9 +135,18 @@ void FormatFixed(double value, int decimals, char* out, size_t capacity) {
     CopyCut(out, capacity, text);
     return;
   }
+  double magnitude = std::fabs(value);
+  ScaledValue scaled;
+  if (ScaleExactly(magnitude, decimals, &scaled)) {
+    char text[kFixedTextMax];
+    char* at = text;
+    if (value < 0) *at++ = '-';
+    at = PutFixedDigits(at, scaled, decimals);
+    CopyCut(out, capacity, std::string_view(text, static_cast<size_t>(at - text)));
+    return;
+  }
   // The exact expansion of the magnitude: with as many decimals as it has,
   // printf has nothing to round, so the first dropped digit is the true one.
-  double magnitude = std::fabs(value);
   int precision = ExactFractionDigits(magnitude);
   if (precision < decimals + 1) precision = decimals + 1;
   char exact[kExpansionMax];
@@ -105,24 +201,6 @@ namespace {
 // FormatSize runs once for every row of the files list.
 constexpr uint64_t kExactCountMax = uint64_t{1} << 53;
 
-// Writes value / 10^decimals with decimals digits after the point; 0 writes
-// the plain number ("%" PRIu64). Gives the length.
-size_t PutDecimal(uint64_t value, int decimals, char* out) {
-  char digits[kSizeTextMax];
-  char* end = digits + sizeof digits;
-  char* start = end;
-  for (int i = 0; i < decimals; ++i) {
-    *--start = static_cast<char>('0' + value % 10);
-    value /= 10;
-  }
-  if (decimals > 0) *--start = '.';
-  start = PutDigitsBefore(start, value);
-  size_t used = static_cast<size_t>(end - start);
-  std::memcpy(out, start, used);
-  out[used] = '\0';
-  return used;
-}
-
 }  // namespace
 
 std::string_view NumberText(int64_t number, bool blankSign, char* digits) {
@@ -156,7 +234,12 @@ size_t FormatSizeText(char* out, uint64_t count) {
   // 32-bit count would: -5 as 4294967291, "4095M".
   constexpr uint64_t kNegative32 = ~uint64_t{0x7FFFFFFF};  // -2^31 as 64 bits
   if (count >= kNegative32) count = static_cast<uint32_t>(count);
-  if (count < kKilo) return PutDecimal(count, 0, out);  // "%" PRIu64
+  char* at;
+  if (count < kKilo) {
+    at = PutWhole(out, count);  // "%" PRIu64
+    *at = '\0';
+    return static_cast<size_t>(at - out);
+  }
   // K band: the limits 10 and 100 belong to the upper band; M band: they
   // belong to the lower band. The band is chosen before rounding.
   bool kilo = count < kMega;
@@ -168,25 +251,23 @@ size_t FormatSizeText(char* out, uint64_t count) {
   else
     decimals = count <= 10 * kMega ? 2 : count <= 100 * kMega ? 1 : 0;
   // "%.2f", "%.1f" or the truncated "%d", then "K" or "M".
-  size_t length;
-  if (count < kExactCountMax) {
-    int shift = kilo ? 10 : 20;
-    uint64_t scaled = count >> shift;
-    if (decimals > 0) {
-      // With decimals the count is below 101 * 2^20: no overflow.
-      uint64_t scale = decimals == 2 ? 100 : 10;
-      scaled = (count * scale + (uint64_t{1} << (shift - 1))) >> shift;
-    }
-    length = PutDecimal(scaled, decimals, out);
+  int shift = kilo ? 10 : 20;
+  if (decimals > 0) {
+    // With decimals the count is below 101 * 2^20: no overflow.
+    uint64_t scale = decimals == 2 ? 100 : 10;
+    uint64_t scaled = (count * scale + (uint64_t{1} << (shift - 1))) >> shift;
+    at = PutFixedDigits(out, {scaled / scale, scaled % scale}, decimals);
+  } else if (count < kExactCountMax) {
+    at = PutWhole(out, count >> shift);
   } else {
-    // So large a count is in the M band with no decimals.
-    std::snprintf(out, kSizeTextMax - 1, "%" PRIu64,
+    // So large a count is in the M band; its quotient is the one of the
+    // count rounded to a double, truncated.
+    at = PutWhole(out,
                   static_cast<uint64_t>(static_cast<double>(count) / kMega));
-    length = std::strlen(out);
   }
-  out[length++] = kilo ? 'K' : 'M';
-  out[length] = '\0';
-  return length;
+  *at++ = kilo ? 'K' : 'M';
+  *at = '\0';
+  return static_cast<size_t>(at - out);
 }
 
 void WriteFileCategoriesLine(const char* letters, size_t length,

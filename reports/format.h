@@ -65,6 +65,21 @@ inline char* PutRight(char* at, std::string_view text, size_t width) {
   std::memcpy(at, text.data(), text.size());
   return at + text.size();
 }
+// Writes text at `at` and gives its end.
+inline char* PutText(char* at, std::string_view text) {
+  std::memcpy(at, text.data(), text.size());
+  return at + text.size();
+}
+// Writes text at `at` left-aligned in width columns, as "%-*s" does (a
+// longer text whole), and gives the end.
+inline char* PutLeft(char* at, std::string_view text, size_t width) {
+  at = PutText(at, text);
+  if (text.size() < width) {
+    std::memset(at, ' ', width - text.size());
+    at += width - text.size();
+  }
+  return at;
+}
 // The decimal text of number in digits (kNumberTextMax bytes, not
 // terminated): "-" before a negative number, and with blankSign a blank
 // before one that is not negative, as the blank flag of "% d" gives.

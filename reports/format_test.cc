@@ -4,8 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -15,12 +19,11 @@
 namespace {
 
 std::string Fixed(double value, int decimals, size_t capacity = 64) {
-  char out[64];
-  std::memset(out, '#', sizeof out);
-  FormatFixed(value, decimals, out, capacity);
+  std::string out(capacity + 16, '#');
+  FormatFixed(value, decimals, out.data(), capacity);
   // Nothing past capacity is touched.
-  for (size_t i = capacity; i < sizeof out; ++i) EXPECT_EQ(out[i], '#') << i;
-  return out;
+  for (size_t i = capacity; i < out.size(); ++i) EXPECT_EQ(out[i], '#') << i;
+  return out.c_str();
 }
 
 TEST(FormatFixed, RoundsTheExactExpansionHalfUp) {
@@ -55,6 +58,70 @@ TEST(FormatFixed, RoundsTheExactExpansionHalfUp) {
     SCOPED_TRACE(c.text);
     EXPECT_EQ(Fixed(c.value, c.decimals), c.text);
   }
+}
+
+// The text FormatFixed must give, made the slow way: glibc prints the exact
+// decimal expansion when asked for more decimals than any double has, and
+// the kept decimals are then rounded half up on that text.
+std::string ReferenceFixed(double value, int decimals) {
+  static char exact[1500];
+  std::snprintf(exact, sizeof exact, "%.1100f", std::fabs(value));
+  std::string digits(exact);
+  size_t point = digits.find('.');
+  bool up = digits[point + 1 + static_cast<size_t>(decimals)] >= '5';
+  digits.erase(point, 1);  // digits of value * 10^decimals, then the rest
+  digits.resize(point + static_cast<size_t>(decimals));
+  for (size_t at = digits.size(); up && at-- > 0;) {
+    up = digits[at] == '9';
+    digits[at] = up ? '0' : static_cast<char>(digits[at] + 1);
+  }
+  std::string text = value < 0 ? "-" : "";
+  if (up) text += '1';
+  size_t whole = digits.size() - static_cast<size_t>(decimals);
+  text.append(digits, 0, whole);
+  if (decimals > 0) text += '.';
+  return text.append(digits, whole);
+}
+
+// The integer method against the exact expansion: ties and near-ties of
+// every decimal count, values that carry into a new digit, the ends of the
+// exact range (2^53, 2^63, the smallest subnormal) and random doubles of
+// every magnitude below 2^64, as well as binary fractions n / 1024^k.
+TEST(FormatFixed, EqualsTheRoundedExactExpansion) {
+  std::vector<double> values = {
+      0.0,       -0.0,         0.05,          0.005,     0.0005,
+      0.45,      0.55,         0.95,          9.95,      99.95,
+      999.95,    999.5,        999.45,        1.5,       2.5,
+      0.125,     0.375,        0.0625,        1e-300,    5e-324,
+      2147483647.0,            -2147483648.0, 4294967295.0,
+      9007199254740991.0,      9007199254740992.0,    9007199254740993.0,
+      9223372036854774784.0,   9223372036854775808.0,  // below 2^63; 2^63
+      18446744073709551615.0,  1e20,          -1e300,    1.7976931348623157e308,
+      100.0 * 7 / 9,           100.0 / 3,     200.0 / 3,  // percentages
+  };
+  std::mt19937_64 random(20240607);
+  for (int i = 0; i < 3000; ++i) {
+    // Random bits with the exponent below 2^64: every mantissa pattern.
+    uint64_t bits = random();
+    uint64_t exponent = bits >> 52 & 0x7FF;
+    bits = (bits & ~(uint64_t{0x7FF} << 52)) | (exponent % 1087) << 52;
+    values.push_back(std::bit_cast<double>(bits));
+    // An exact binary fraction near a decimal tie, as sizes and shares are.
+    uint64_t n = random() % (uint64_t{1} << 40);
+    values.push_back(std::ldexp(static_cast<double>(n), -10 * (1 + i % 4)));
+    values.push_back(static_cast<double>(random() % 100000) / 10 + 0.05);
+  }
+  int mismatches = 0;
+  for (double value : values) {
+    for (int decimals = 0; decimals <= 4; ++decimals) {
+      std::string expected = ReferenceFixed(value, decimals);
+      std::string text = Fixed(value, decimals, 1500);
+      if (text != expected && ++mismatches <= 5)
+        ADD_FAILURE() << value << " with " << decimals << ": " << text
+                      << " vs " << expected;
+    }
+  }
+  EXPECT_EQ(mismatches, 0);
 }
 
 TEST(FormatFixed, CutsToCapacity) {

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <string_view>
 
 #include "platform/platform.h"
 #include "reports/category_block.h"
@@ -27,6 +29,67 @@ constexpr char kInfoRule[] =
 constexpr int kNetmail = 0;
 constexpr int kArcmail = 1;
 constexpr int kOtherFiles = 4;
+
+// The console's progress: twenty backspaces and the address in 20 columns.
+constexpr std::string_view kBackspaces =
+    "\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b";
+constexpr size_t kProgressTextMax = 20 + kAddressMax;
+// "Address: " and the address in 20 columns, with its line end.
+constexpr size_t kAddressLineMax = 9 + kAddressMax + 1;
+static_assert(kAddressMax <= 20);
+
+// lead, then the short-info row of the counts, as one line to info (nothing
+// when it is null). The row is written by hand: a summary has one for each
+// of the thousands of addresses a log may have.
+void WriteInfoLine(PlatFile* info, std::string_view lead, int32_t sessions,
+                   int32_t abortedSessions,
+                   const int64_t (&bytes)[2 * kCategoryCount]) {
+  if (info == nullptr) return;
+  // Cells are stored N in, N out, A in, A out, ...
+  int64_t inbound = 0;
+  int64_t outbound = 0;
+  for (int c = 0; c < kCategoryCount; ++c) {
+    inbound = AddBytes(inbound, bytes[2 * c]);
+    outbound = AddBytes(outbound, bytes[2 * c + 1]);
+  }
+  const int64_t pairs[4][2] = {
+      {bytes[2 * kNetmail], bytes[2 * kNetmail + 1]},
+      {bytes[2 * kArcmail], bytes[2 * kArcmail + 1]},
+      {bytes[2 * kOtherFiles], bytes[2 * kOtherFiles + 1]},
+      {inbound, outbound},
+  };
+  // The lead (an address in 14 columns or a label), two counts and four
+  // pairs of size texts, and the line end.
+  constexpr size_t kLeadMax = kAddressMax + 16;
+  char line[kLeadMax + 2 * kNumberTextMax + 8 * (kSizeTextMax + 2) + 2];
+  // "%3d/%-3d  %5s/%-5s  %5s/%-5s  %5s/%-5s  %5s/%-5s\n"
+  char* at = PutText(line, lead.substr(0, kLeadMax));
+  char digits[kNumberTextMax];
+  at = PutNumberRight(at, sessions, 3);
+  *at++ = '/';
+  at = PutLeft(at, NumberText(abortedSessions, false, digits), 3);
+  char size[kSizeTextMax];
+  for (const auto& pair : pairs) {
+    at = PutText(at, "  ");
+    size_t length = FormatSizeText(size, static_cast<uint64_t>(pair[0]));
+    at = PutRight(at, std::string_view(size, length), 5);
+    *at++ = '/';
+    length = FormatSizeText(size, static_cast<uint64_t>(pair[1]));
+    at = PutLeft(at, std::string_view(size, length), 5);
+  }
+  *at++ = '\n';
+  PlatWriteLine(info, std::string_view(line, static_cast<size_t>(at - line)));
+}
+
+// The same with the counts of a record.
+void WriteInfoLine(PlatFile* info, std::string_view lead,
+                   const AddrStats& record) {
+  int64_t bytes[kTrafficCellCount];
+  for (int i = 0; i < kTrafficCellCount; ++i) {
+    bytes[i] = record.traffic[i].bytes;
+  }
+  WriteInfoLine(info, lead, record.sessions, record.abortedSessions, bytes);
+}
 
 }  // namespace
 
@@ -75,14 +138,21 @@ void WriteSummaryReports() {
   // A cursor of our own: CurrentStats stays where the log pass left it.
   for (const AddrStats* record = first; record != nullptr;
        record = record->next) {
+    std::string_view address(record->address);
     // "\b" x 20 and "% 20s": the space flag means nothing for %s.
-    PlatConsolePrintf("\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b%20s",
-                      record->address);
+    char progress[kProgressTextMax];
+    PlatConsoleWrite(std::string_view(
+        progress, static_cast<size_t>(
+                      PutRight(PutText(progress, kBackspaces), address, 20) -
+                      progress)));
     if (Settings.summaryStream != nullptr || PersonalList != nullptr) {
       if (Settings.summaryStream != nullptr) {
-        std::snprintf(ReportLine, kLineBufferSize, "Address: %20s\n",
-                      record->address);
-        PlatWrite(Settings.summaryStream, ReportLine);
+        // "Address: %20s\n"
+        char line[kAddressLineMax];
+        char* at = PutRight(PutText(line, "Address: "), address, 20);
+        *at++ = '\n';
+        PlatWriteLine(Settings.summaryStream,
+                      std::string_view(line, static_cast<size_t>(at - line)));
       }
       // The personal file of the whole address: the text may be cut.
       WriteCategoryBlockTo(Settings.summaryStream,
@@ -90,9 +160,12 @@ void WriteSummaryReports() {
                            TotalOnlineTime);
     }
     if (Settings.infoStream != nullptr) {
-      std::snprintf(ReportLine, kLineBufferSize, "%14s  ", record->address);
-      PlatWrite(Settings.infoStream, ReportLine);
-      WriteShortInfoRow(Settings.infoStream, *record);
+      // "%14s  " and the row, as one line.
+      char lead[kAddressMax + 16];
+      size_t leadSize = static_cast<size_t>(
+          PutText(PutRight(lead, address, 14), "  ") - lead);
+      WriteInfoLine(Settings.infoStream, std::string_view(lead, leadSize),
+                    *record);
     }
     AddStatsInto(&overall, *record);
   }
@@ -111,8 +184,7 @@ void WriteSummaryReports() {
   }
   if (Settings.infoStream != nullptr) {
     PlatWrite(Settings.infoStream, kInfoRule);
-    PlatWrite(Settings.infoStream, "        Total:  ");
-    WriteShortInfoRow(Settings.infoStream, overall);
+    WriteInfoLine(Settings.infoStream, "        Total:  ", overall);
     PlatWrite(Settings.infoStream, kInfoRule);
     WriteReportFooter(Settings.infoStream);
   }
@@ -122,38 +194,9 @@ void WriteSummaryReports() {
 void WriteShortInfoRow(PlatFile* info, int32_t sessions,
                        int32_t abortedSessions,
                        const int64_t (&bytes)[2 * kCategoryCount]) {
-  if (info == nullptr) return;
-  // Cells are stored N in, N out, A in, A out, ...
-  int64_t inbound = 0;
-  int64_t outbound = 0;
-  for (int c = 0; c < kCategoryCount; ++c) {
-    inbound = AddBytes(inbound, bytes[2 * c]);
-    outbound = AddBytes(outbound, bytes[2 * c + 1]);
-  }
-  // Each size text in a buffer of its own: the row needs all eight.
-  char netIn[kSizeTextMax], netOut[kSizeTextMax];
-  char arcIn[kSizeTextMax], arcOut[kSizeTextMax];
-  char otherIn[kSizeTextMax], otherOut[kSizeTextMax];
-  char totalIn[kSizeTextMax], totalOut[kSizeTextMax];
-  auto size = [](char* out, int64_t count) {
-    return FormatSize(out, static_cast<uint64_t>(count));
-  };
-  std::snprintf(ReportLine, kLineBufferSize,
-                "%3d/%-3d  %5s/%-5s  %5s/%-5s  %5s/%-5s  %5s/%-5s\n",
-                sessions, abortedSessions, size(netIn, bytes[2 * kNetmail]),
-                size(netOut, bytes[2 * kNetmail + 1]),
-                size(arcIn, bytes[2 * kArcmail]),
-                size(arcOut, bytes[2 * kArcmail + 1]),
-                size(otherIn, bytes[2 * kOtherFiles]),
-                size(otherOut, bytes[2 * kOtherFiles + 1]),
-                size(totalIn, inbound), size(totalOut, outbound));
-  PlatWrite(info, ReportLine);
+  WriteInfoLine(info, {}, sessions, abortedSessions, bytes);
 }
 
 void WriteShortInfoRow(PlatFile* info, const AddrStats& record) {
-  int64_t bytes[kTrafficCellCount];
-  for (int i = 0; i < kTrafficCellCount; ++i) {
-    bytes[i] = record.traffic[i].bytes;
-  }
-  WriteShortInfoRow(info, record.sessions, record.abortedSessions, bytes);
+  WriteInfoLine(info, {}, record);
 }

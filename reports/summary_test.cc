@@ -5,18 +5,24 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "driver/command_line.h"
 #include "driver/run.h"
 #include "platform/platform.h"
+#include "reports/format.h"
 #include "scan/dispatcher.h"
 #include "settings/run_settings.h"
 #include "stats/addr_stats.h"
 #include "stats/personal_list.h"
 #include "stats/run_totals.h"
+#include "stats/traffic.h"
 #include "tests/test_util.h"
 #include "tests/worked_reports.h"
 
@@ -151,6 +157,73 @@ TEST_F(SummaryTest, EmptyListWritesNothing) {
   EXPECT_EQ(Walk(), "");
   EXPECT_EQ(ReadFile("summary.txt"), "");
   EXPECT_EQ(ReadFile("info.txt"), "");
+}
+
+// The hand-written short-info row against snprintf's format, for counts
+// and sizes at the ends of their ranges and random ones.
+TEST(WriteShortInfoRow, EqualsPrintfFormatting) {
+  const int64_t kBytes[] = {0, 999, 1023, 1024, 10235, 102400, 10485760,
+                            104857601, -5, INT64_MAX, INT64_MIN, 5000000000};
+  const int32_t kCounts[] = {0, 7, 999, 1000, -1, -99, -100, INT32_MAX,
+                             INT32_MIN};
+  std::mt19937_64 random(11);
+  ScopedTempDir dir;
+  for (int i = 0; i < 300; ++i) {
+    SCOPED_TRACE(i);
+    int32_t sessions = kCounts[random() % std::size(kCounts)];
+    int32_t aborted = kCounts[random() % std::size(kCounts)];
+    int64_t bytes[kTrafficCellCount];
+    for (int64_t& count : bytes) {
+      count = i % 2 == 0 ? kBytes[random() % std::size(kBytes)]
+                         : static_cast<int64_t>(random() % (int64_t{1} << 34));
+    }
+    int64_t in = 0;
+    int64_t out = 0;
+    for (int c = 0; c < kTrafficCellCount; c += 2) {
+      in = AddBytes(in, bytes[c]);
+      out = AddBytes(out, bytes[c + 1]);
+    }
+    char size[8][kSizeTextMax];
+    const int64_t shown[8] = {bytes[0], bytes[1], bytes[2], bytes[3],
+                              bytes[8], bytes[9], in,       out};
+    for (int k = 0; k < 8; ++k)
+      FormatSize(size[k], static_cast<uint64_t>(shown[k]));
+    char expected[512];
+    std::snprintf(expected, sizeof expected,
+                  "%3d/%-3d  %5s/%-5s  %5s/%-5s  %5s/%-5s  %5s/%-5s\n",
+                  sessions, aborted, size[0], size[1], size[2], size[3],
+                  size[4], size[5], size[6], size[7]);
+    PlatFile* info = PlatCreateText("info.txt");
+    WriteShortInfoRow(info, sessions, aborted, bytes);
+    PlatClose(info);
+    ASSERT_EQ(ReadFile("info.txt"), DosText(expected));
+  }
+}
+
+// The address in the console's progress, the summary's "Address:" line and
+// the short info's first column, as "%20s" and "%14s" give it: shorter and
+// longer than 14 characters, and as long as a record keeps it.
+TEST_F(SummaryTest, AddressColumnsEqualPrintfFormatting) {
+  const char* kAddresses[] = {"1:2/3", "2:5020/1042.7", "21:12345/6789.12",
+                              "1234:12345/12345.1"};
+  for (const char* address : kAddresses) Record(address);
+  Settings.summaryStream = PlatCreateText("summary.txt");
+  Settings.infoStream = PlatCreateText("info.txt");
+  std::string console = Walk();
+  std::string summary = ReadFile("summary.txt");
+  std::string info = ReadFile("info.txt");
+  for (const char* address : kAddresses) {
+    SCOPED_TRACE(address);
+    char line[128];
+    std::snprintf(line, sizeof line, "\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b%20s",
+                  address);
+    EXPECT_NE(console.find(line), std::string::npos);
+    std::snprintf(line, sizeof line, "\r\nAddress: %20s\r\nSessions",
+                  address);
+    EXPECT_NE(summary.find(line), std::string::npos);
+    std::snprintf(line, sizeof line, "\r\n%14s    0/0        0/0   ", address);
+    EXPECT_NE(info.find(line), std::string::npos);
+  }
 }
 
 // A listed address gets its block; an entry whose address reads as
