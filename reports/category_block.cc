@@ -111,16 +111,39 @@ char* PutTwoDigits(char* at, int32_t number) {
   return PutNumberRight(at, number, 0);
 }
 
+// "%20s" of a cell at `at`; gives the end. A cell whose size text has at
+// most 10 characters and whose counts have at most 4 digits and no sign is
+// exactly 20 wide, and is written in place: its fields end at fixed
+// columns. Any other goes through FormatCell.
+char* PutCell(char* at, const CellSum& cell) {
+  int32_t rate = RateOf(cell);
+  if (cell.files >= 0 && cell.files <= 9999 && rate >= 0 && rate <= 9999) {
+    char size[kSizeTextMax];
+    size_t sizeLength =
+        FormatSizeText(size, static_cast<uint64_t>(cell.bytes));
+    if (sizeLength <= 10) {
+      std::memset(at, ' ', 20);
+      std::memcpy(at + 10 - sizeLength, size, sizeLength);
+      at[10] = '/';
+      PutDigitsBefore(at + 15, static_cast<uint64_t>(cell.files));
+      at[15] = '/';
+      PutDigitsBefore(at + 20, static_cast<uint64_t>(rate));
+      return at + 20;
+    }
+  }
+  char text[kCellTextMax];
+  return PutRight(at, FormatCell(cell, text), 20);
+}
+
 // label, then "%20s %20s %20s" of the cells of a row and the line end.
 char* PutRow(char* at, std::string_view label, const CellSum& in,
              const CellSum& out, const CellSum& total) {
-  char cell[kCellTextMax];
   at = PutText(at, label);
-  at = PutRight(at, FormatCell(in, cell), 20);
+  at = PutCell(at, in);
   *at++ = ' ';
-  at = PutRight(at, FormatCell(out, cell), 20);
+  at = PutCell(at, out);
   *at++ = ' ';
-  at = PutRight(at, FormatCell(total, cell), 20);
+  at = PutCell(at, total);
   return PutLineEnd(at);
 }
 

@@ -42,8 +42,6 @@ void WriteFilesListRow(PlatFile* stream, const TransferTexts& texts,
   static_assert(kRowMax < kLineBufferSize);
   char sizeText[kSizeTextMax] = {};
   size_t sizeLength = FormatSizeText(sizeText, static_cast<uint64_t>(size));
-  char digits[kNumberTextMax];
-  std::string_view cpsText = NumberText(cps, true, digits);
   char* start = PlatLineRoom(stream, kRowMax);
   if (start == nullptr) start = lineBuffer;
   char* at = start;
@@ -60,7 +58,16 @@ void WriteFilesListRow(PlatFile* stream, const TransferTexts& texts,
   *at++ = ' ';
   at = PutBufferRight<10>(at, sizeText, sizeLength);
   *at++ = ' ';
-  at = PutRight(at, cpsText, 5);
+  // "% 5d": a rate of 0 to 9999 is a blank and at most four digits, which
+  // end at the fifth column; other rates through NumberText.
+  if (cps >= 0 && cps <= 9999) {
+    std::memset(at, ' ', 5);
+    at += 5;
+    PutDigitsBefore(at, static_cast<uint64_t>(cps));
+  } else {
+    char digits[kNumberTextMax];
+    at = PutRight(at, NumberText(cps, true, digits), 5);
+  }
   size_t rowSize = static_cast<size_t>(at - start);
   if (start != lineBuffer) {
     PlatEndLineInRoom(stream, rowSize);

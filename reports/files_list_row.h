@@ -23,21 +23,31 @@ struct TransferTexts {
 };
 
 // The length of a text kept in a fixed buffer, at most kSize - 1: eight
-// bytes a step while they lie in the buffer, without the call of strnlen,
-// which costs more than the search for texts this short.
+// bytes a step, the last step the buffer's last eight bytes (overlapping
+// the step before), without the call of strnlen, which costs more than the
+// search for texts this short.
 template <size_t kSize>
 inline size_t BufferTextLength(const char (&text)[kSize]) {
-  size_t at = 0;
-  if constexpr (std::endian::native == std::endian::little) {
-    for (; at + 8 <= kSize - 1; at += 8) {
+  if constexpr (std::endian::native == std::endian::little && kSize >= 8) {
+    size_t at = 0;
+    for (; at + 8 <= kSize; at += 8) {
       uint64_t word;
       std::memcpy(&word, text + at, 8);
       size_t zero = PlatFirstZeroByte(word);
       if (zero < 8) return at + zero;
     }
+    if (at < kSize) {
+      uint64_t word;
+      std::memcpy(&word, text + kSize - 8, 8);
+      size_t zero = PlatFirstZeroByte(word);
+      if (zero < 8) return kSize - 8 + zero;
+    }
+    return kSize - 1;
+  } else {
+    size_t at = 0;
+    while (at < kSize - 1 && text[at] != '\0') ++at;
+    return at;
   }
-  while (at < kSize - 1 && text[at] != '\0') ++at;
-  return at;
 }
 
 // Writes the row to stream, formatted in the stream's buffer, or through

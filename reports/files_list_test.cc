@@ -1,13 +1,22 @@
-// Tests of the files-list frame: totals beyond 32 bits and averages beyond
-// the int32 range.
+// Tests of the files list: the frame's totals beyond 32 bits and averages
+// beyond the int32 range, and the row of a transfer.
 #include "reports/files_list.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <iterator>
 #include <string>
 
+#include "base/capacities.h"
 #include "platform/platform.h"
+#include "reports/files_list_row.h"
+#include "reports/format.h"
 #include "stats/run_totals.h"
+#include "stats/traffic.h"
 #include "tests/test_util.h"
 
 namespace {
@@ -31,6 +40,81 @@ TEST(WriteFilesListFooter, PrintsWholeSumsAndClampedAverages) {
   EXPECT_NE(list.find("\r\n                                2000000000 1500000000"
                       " 2147483647\r\n\r\n"),
             std::string::npos);
+}
+
+// The hand-written row against snprintf's "%s %s %20s %s %12s %10s % 5d"
+// (the row's "% 10s", whose blank flag means nothing for a text):
+// each text empty, one short of its buffer and filling it, with bytes left
+// after its end from an earlier, longer text, every size band and the
+// ends of the CPS range.
+TEST(WriteFilesListRow, EqualsPrintfFormatting) {
+  struct Texts {
+    char date[kDateMax];
+    char time[kTimeMax];
+    char address[kAddressMax];
+    char name[kFileNameMax];
+  };
+  auto fill = [](auto& buffer, size_t length) {
+    std::memset(buffer, 'x', sizeof buffer);  // what follows the text
+    for (size_t i = 0; i < length; ++i)
+      buffer[i] = static_cast<char>('A' + i % 26);
+    buffer[length] = '\0';
+  };
+  const size_t kLengths[] = {0, 1, 7, 8, 9, 11, 14, 15, 18, 19};
+  const int64_t kSizes[] = {0, 1023, 10235, 104857601, -5, INT64_MAX,
+                            INT64_MIN};
+  const int32_t kCps[] = {0,     1,      -1,        9999,     10000,
+                          99999, 100000, INT32_MAX, INT32_MIN};
+  ScopedTempDir dir;
+  std::string expected;
+  PlatFile* stream = PlatCreateText("files.txt");
+  char lineBuffer[kLineBufferSize];
+  int row = 0;
+  for (size_t length : kLengths) {
+    for (int64_t size : kSizes) {
+      Texts texts;
+      fill(texts.date, std::min(length, kDateMax - 1));
+      fill(texts.time, std::min(length + 1, kTimeMax - 1));
+      fill(texts.address, std::min(length, kAddressMax - 1));
+      fill(texts.name, std::min(length + 2, kFileNameMax - 1));
+      int32_t cps = kCps[row % std::size(kCps)];
+      Direction direction =
+          row % 2 == 0 ? Direction::kInbound : Direction::kOutbound;
+      ++row;
+      char sizeText[kSizeTextMax];
+      char line[256];
+      std::snprintf(line, sizeof line, "%s %s %20s %s %12s %10s % 5d\r\n",
+                    texts.date, texts.time, texts.address,
+                    direction == Direction::kInbound ? "=>" : "<=",
+                    texts.name,
+                    FormatSize(sizeText, static_cast<uint64_t>(size)), cps);
+      expected += line;
+      WriteFilesListRow(
+          stream,
+          TransferTexts{texts.date, texts.time, texts.address, texts.name},
+          direction, size, cps, lineBuffer);
+    }
+  }
+  PlatClose(stream);
+  EXPECT_EQ(ReadFile("files.txt"), expected);
+}
+
+// A buffer whose text fills it, or that holds no terminator at all, gives
+// its capacity less one; at every place of the terminator, that place.
+TEST(BufferTextLength, FindsTheTerminatorAnywhere) {
+  char buffer[kFileNameMax];
+  for (size_t end = 0; end < sizeof buffer; ++end) {
+    std::memset(buffer, 'x', sizeof buffer);
+    buffer[end] = '\0';
+    EXPECT_EQ(BufferTextLength(buffer), end);
+  }
+  std::memset(buffer, 'x', sizeof buffer);
+  EXPECT_EQ(BufferTextLength(buffer), sizeof buffer - 1);
+  char date[kDateMax];
+  std::memset(date, 'x', sizeof date);
+  EXPECT_EQ(BufferTextLength(date), sizeof date - 1);
+  date[kDateMax - 2] = '\0';
+  EXPECT_EQ(BufferTextLength(date), kDateMax - 2);
 }
 
 }  // namespace

@@ -253,10 +253,26 @@ size_t FormatSizeText(char* out, uint64_t count) {
   // "%.2f", "%.1f" or the truncated "%d", then "K" or "M".
   int shift = kilo ? 10 : 20;
   if (decimals > 0) {
-    // With decimals the count is below 101 * 2^20: no overflow.
+    // With decimals the count is below 101 * 2^20: no overflow. Each band
+    // with decimals spans 10 to 100 times its first value, so the rounded
+    // count of hundredths or tenths is 100 to 1000: "1.00" to "9.99" or
+    // "10.0" to "99.9", written straight, or the "10.00" or "100.0" of
+    // a count that rounds up to the next band's first value.
     uint64_t scale = decimals == 2 ? 100 : 10;
     uint64_t scaled = (count * scale + (uint64_t{1} << (shift - 1))) >> shift;
-    at = PutFixedDigits(out, {scaled / scale, scaled % scale}, decimals);
+    if (scaled < 100 || scaled >= 1000) {
+      at = PutFixedDigits(out, {scaled / scale, scaled % scale}, decimals);
+    } else if (decimals == 2) {
+      out[0] = static_cast<char>('0' + scaled / 100);
+      out[1] = '.';
+      std::memcpy(out + 2, kDigitPairs.text[scaled % 100], 2);
+      at = out + 4;
+    } else {
+      std::memcpy(out, kDigitPairs.text[scaled / 10], 2);
+      out[2] = '.';
+      out[3] = static_cast<char>('0' + scaled % 10);
+      at = out + 4;
+    }
   } else if (count < kExactCountMax) {
     at = PutWhole(out, count >> shift);
   } else {

@@ -65,9 +65,9 @@ inline char* PutRight(char* at, std::string_view text, size_t width) {
   std::memcpy(at, text.data(), text.size());
   return at + text.size();
 }
-// Writes text at `at` and gives its end.
+// Writes text at `at` and gives its end; an empty text may have no data.
 inline char* PutText(char* at, std::string_view text) {
-  std::memcpy(at, text.data(), text.size());
+  if (!text.empty()) std::memcpy(at, text.data(), text.size());
   return at + text.size();
 }
 // Writes text at `at` left-aligned in width columns, as "%-*s" does (a
