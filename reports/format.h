@@ -59,7 +59,8 @@ constexpr size_t kNumberTextMax = 24;
 // larger of width and the text's size. For the rows written many times.
 inline char* PutRight(char* at, std::string_view text, size_t width) {
   if (text.size() < width) {
-    std::memset(at, ' ', width - text.size());
+    // The whole width: one store of a fixed size where width is a constant.
+    std::memset(at, ' ', width);
     at += width - text.size();
   }
   std::memcpy(at, text.data(), text.size());
@@ -73,12 +74,10 @@ inline char* PutText(char* at, std::string_view text) {
 // Writes text at `at` left-aligned in width columns, as "%-*s" does (a
 // longer text whole), and gives the end.
 inline char* PutLeft(char* at, std::string_view text, size_t width) {
-  at = PutText(at, text);
-  if (text.size() < width) {
-    std::memset(at, ' ', width - text.size());
-    at += width - text.size();
-  }
-  return at;
+  if (text.size() >= width) return PutText(at, text);
+  std::memset(at, ' ', width);  // as in PutRight
+  PutText(at, text);
+  return at + width;
 }
 // The decimal text of number in digits (kNumberTextMax bytes, not
 // terminated): "-" before a negative number, and with blankSign a blank

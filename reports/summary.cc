@@ -59,7 +59,8 @@ void WriteInfoLine(PlatFile* info, std::string_view lead, int32_t sessions,
       {inbound, outbound},
   };
   // The lead (an address in 14 columns or a label), two counts and four
-  // pairs of size texts, and the line end.
+  // pairs of size texts, and the line end. The callers' leads have at most
+  // 21 characters; a longer one would be cut here, to fit the line.
   constexpr size_t kLeadMax = kAddressMax + 16;
   char line[kLeadMax + 2 * kNumberTextMax + 8 * (kSizeTextMax + 2) + 2];
   // "%3d/%-3d  %5s/%-5s  %5s/%-5s  %5s/%-5s  %5s/%-5s\n"
