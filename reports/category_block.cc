@@ -119,8 +119,7 @@ char* PutCell(char* at, const CellSum& cell) {
   int32_t rate = RateOf(cell);
   if (cell.files >= 0 && cell.files <= 9999 && rate >= 0 && rate <= 9999) {
     char size[kSizeTextMax];
-    size_t sizeLength =
-        FormatSizeText(size, static_cast<uint64_t>(cell.bytes));
+    size_t sizeLength = FormatSizeText(size, static_cast<uint64_t>(cell.bytes));
     if (sizeLength <= 10) {
       std::memset(at, ' ', 20);
       std::memcpy(at + 10 - sizeLength, size, sizeLength);

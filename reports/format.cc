@@ -4,9 +4,9 @@
 
 #include <bit>
 #include <cmath>
-#include <limits>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <string_view>
 
 #include "base/text.h"
@@ -142,7 +142,8 @@ void FormatFixed(double value, int decimals, char* out, size_t capacity) {
     char* at = text;
     if (value < 0) *at++ = '-';
     at = PutFixedDigits(at, scaled, decimals);
-    CopyCut(out, capacity, std::string_view(text, static_cast<size_t>(at - text)));
+    CopyCut(out, capacity,
+            std::string_view(text, static_cast<size_t>(at - text)));
     return;
   }
   // The exact expansion of the magnitude: with as many decimals as it has,

@@ -89,16 +89,19 @@ std::string ReferenceFixed(double value, int decimals) {
 // every magnitude below 2^64, as well as binary fractions n / 1024^k.
 TEST(FormatFixed, EqualsTheRoundedExactExpansion) {
   std::vector<double> values = {
-      0.0,       -0.0,         0.05,          0.005,     0.0005,
-      0.45,      0.55,         0.95,          9.95,      99.95,
-      999.95,    999.5,        999.45,        1.5,       2.5,
-      0.125,     0.375,        0.0625,        1e-300,    5e-324,
-      2147483647.0,            -2147483648.0, 4294967295.0,
-      9007199254740991.0,      9007199254740992.0,    9007199254740993.0,
-      9223372036854774784.0,   9223372036854775808.0,  // below 2^63; 2^63
-      18446744073709551615.0,  1e20,          -1e300,    1.7976931348623157e308,
-      100.0 * 7 / 9,           100.0 / 3,     200.0 / 3,  // percentages
+      // Ties and near-ties at each decimal count, and values that carry.
+      0.0, -0.0, 0.05, 0.005, 0.0005, 0.45, 0.55, 0.95, 9.95, 99.95, 999.95,
+      999.5, 999.45, 1.5, 2.5, 0.125, 0.375, 0.0625,
+      // Tiny values, the 32-bit ends, around 2^53, below 2^63 and 2^63.
+      1e-300, 5e-324, 2147483647.0, -2147483648.0, 4294967295.0,
+      9007199254740991.0, 9007199254740992.0, 9007199254740993.0,
+      9223372036854774784.0, 9223372036854775808.0,
+      // Beyond the integer method.
+      18446744073709551615.0, 1e20, -1e300, 1.7976931348623157e308,
+      // Percentages as the block computes them.
+      100.0 * 7 / 9, 100.0 / 3, 200.0 / 3,
   };
+
   std::mt19937_64 random(20240607);
   for (int i = 0; i < 3000; ++i) {
     // Random bits with the exponent below 2^64: every mantissa pattern.

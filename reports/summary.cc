@@ -142,10 +142,9 @@ void WriteSummaryReports() {
     std::string_view address(record->address);
     // "\b" x 20 and "% 20s": the space flag means nothing for %s.
     char progress[kProgressTextMax];
-    PlatConsoleWrite(std::string_view(
-        progress, static_cast<size_t>(
-                      PutRight(PutText(progress, kBackspaces), address, 20) -
-                      progress)));
+    char* end = PutRight(PutText(progress, kBackspaces), address, 20);
+    PlatConsoleWrite(
+        std::string_view(progress, static_cast<size_t>(end - progress)));
     if (Settings.summaryStream != nullptr || PersonalList != nullptr) {
       if (Settings.summaryStream != nullptr) {
         // "Address: %20s\n"

@@ -215,7 +215,7 @@ TEST_F(SummaryTest, AddressColumnsEqualPrintfFormatting) {
   for (const char* address : kAddresses) {
     SCOPED_TRACE(address);
     char line[128];
-    std::snprintf(line, sizeof line, "\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b%20s",
+    std::snprintf(line, sizeof line, "%s%20s", std::string(20, '\b').c_str(),
                   address);
     EXPECT_NE(console.find(line), std::string::npos);
     std::snprintf(line, sizeof line, "\r\nAddress: %20s\r\nSessions",
