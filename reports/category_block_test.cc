@@ -263,8 +263,12 @@ TEST_F(CategoryBlockTest, EqualsPrintfFormatting) {
   widest.sessions = INT32_MIN;
   widest.abortedSessions = INT32_MAX;
   widest.onlineSeconds = INT64_MIN;
-  for (TrafficCell& cell : widest.traffic) cell = {INT32_MIN, INT64_MIN, 1e-9};
-  widest.traffic[9] = {INT32_MAX, INT64_MAX, 1e-9};
+  // Every row, each with the widest size text, count and rate inbound and
+  // the most negative ones outbound.
+  for (int c = 0; c < kTrafficCellCount; c += 2) {
+    widest.traffic[c] = {INT32_MAX, INT64_MAX, 1e-9};
+    widest.traffic[c + 1] = {INT32_MIN, INT64_MIN, 1e-9};
+  }
   records.push_back(widest);
   std::mt19937_64 random(7);
   auto pick = [&](const auto& values) {
