@@ -59,6 +59,12 @@ bool PlatSyncFolder(const std::string& folder) {
   return !InjectedFailure() && OsSyncFolder(folder.c_str());
 }
 
+bool PlatSyncsFileSystem() { return kOsSyncsFileSystem; }
+
+bool PlatSyncFileSystem(const std::string& folder) {
+  return !InjectedFailure() && OsSyncFileSystem(folder.c_str());
+}
+
 bool PlatSameFile(const char* a, const char* b) {
   switch (OsSameFile(a, b)) {
     case OsSameness::kSame:

@@ -51,6 +51,9 @@ bool OsClose(OsFile file);
 int64_t OsRead(OsFile file, void* buffer, size_t size);
 // Writes all the bytes at the current position. False on an error.
 bool OsWrite(OsFile file, const void* data, size_t size);
+// Writes all the bytes at offset from the start of the file; the position
+// of OsWrite stays where it was. False on an error.
+bool OsWriteAt(OsFile file, int64_t offset, const void* data, size_t size);
 // Starts the writing out to the disk of size bytes at offset, without
 // waiting for it. Advice only: it may do nothing.
 void OsWriteBehind(OsFile file, int64_t offset, int64_t size);
@@ -66,6 +69,12 @@ int64_t OsLength(OsFile file);
 bool OsSync(OsFile file);
 // The same for a folder's entries; the empty path is the current folder.
 bool OsSyncFolder(const char* path);
+// Has the system write the data and entries of every file on the file
+// system that holds the folder (the empty path: the current folder) to the
+// disk, in one call. False on an error, and on a system that has no such
+// call for an unprivileged process (kOsSyncsFileSystem).
+bool OsSyncFileSystem(const char* folder);
+extern const bool kOsSyncsFileSystem;
 // Whether the file can be set back to its start (a file, not a pipe).
 bool OsCanSeek(OsFile file);
 

@@ -87,6 +87,21 @@ bool OsWrite(OsFile file, const void* data, size_t size) {
   return true;
 }
 
+bool OsWriteAt(OsFile file, int64_t offset, const void* data, size_t size) {
+  const char* at = static_cast<const char*>(data);
+  while (size > 0) {
+    ssize_t n = ::pwrite(static_cast<int>(file), at, size, offset);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    at += n;
+    offset += n;
+    size -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
 void OsWriteBehind(OsFile file, int64_t offset, int64_t size) {
 #ifdef SYNC_FILE_RANGE_WRITE
   ::sync_file_range(static_cast<int>(file), offset, size,
@@ -126,6 +141,21 @@ bool OsSyncFolder(const char* path) {
   ::close(fd);
   return ok;
 }
+
+// syncfs writes out the whole file system in one go (one journal commit
+// where fsync for each file makes one each), and reports a write-back
+// error of the file system that no one has seen yet, as fsync does for its
+// file.
+bool OsSyncFileSystem(const char* folder) {
+  int fd = ::open(folder[0] == '\0' ? "." : folder,
+                  O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  bool ok = ::syncfs(fd) == 0;
+  ::close(fd);
+  return ok;
+}
+
+const bool kOsSyncsFileSystem = true;
 
 bool OsCanSeek(OsFile file) {
   return ::lseek(static_cast<int>(file), 0, SEEK_CUR) >= 0;

@@ -157,6 +157,33 @@ bool OsWrite(OsFile file, const void* data, size_t size) {
   return true;
 }
 
+// A write at an offset moves the file pointer of a handle opened for
+// synchronous access to its end: it is set back after it.
+bool OsWriteAt(OsFile file, int64_t offset, const void* data, size_t size) {
+  LARGE_INTEGER none;
+  none.QuadPart = 0;
+  LARGE_INTEGER was;
+  if (offset < 0 ||
+      !::SetFilePointerEx(HandleOf(file), none, &was, FILE_CURRENT)) {
+    return false;
+  }
+  const char* at = static_cast<const char*>(data);
+  bool ok = true;
+  while (ok && size > 0) {
+    DWORD step =
+        static_cast<DWORD>(size < kTransferStep ? size : kTransferStep);
+    OVERLAPPED where = {};
+    where.Offset = static_cast<DWORD>(static_cast<uint64_t>(offset));
+    where.OffsetHigh = static_cast<DWORD>(static_cast<uint64_t>(offset) >> 32);
+    DWORD put = 0;
+    ok = ::WriteFile(HandleOf(file), at, step, &put, &where) && put != 0;
+    at += put;
+    offset += put;
+    size -= put;
+  }
+  return ::SetFilePointerEx(HandleOf(file), was, nullptr, FILE_BEGIN) && ok;
+}
+
 // The cache manager of Windows writes a file's pages out behind the writer
 // by itself.
 void OsWriteBehind(OsFile, int64_t, int64_t) {}
@@ -204,6 +231,15 @@ bool OsSyncFolder(const char* path) {
   ::CloseHandle(folder);
   return true;
 }
+
+// The one call that flushes a whole volume, FlushFileBuffers on its own
+// handle (\\.\C:), needs administrator rights. Each file that must be on
+// the disk is flushed on its own handle instead, while it is still open:
+// FlushFileBuffers of the file. (FILE_FLAG_WRITE_THROUGH would make every
+// write of the log pass wait for the disk, and wine does not honour it.)
+bool OsSyncFileSystem(const char*) { return false; }
+
+const bool kOsSyncsFileSystem = false;
 
 bool OsCanSeek(OsFile file) {
   return ::GetFileType(HandleOf(file)) == FILE_TYPE_DISK;

@@ -65,6 +65,12 @@ void PlatWriteRaw(PlatFile* file, const void* data, size_t size);
 bool PlatRewind(PlatFile* file);
 // Flushes and moves to the end of the file. False on failure.
 bool PlatSeekEnd(PlatFile* file);
+// Flushes, then writes the text, each "\n" as CR LF, over the bytes at
+// offset from the start of the file; the next write goes where it would
+// have gone. False on failure, which fails the stream. The stream must not
+// have been opened for appending, where some systems put such a write at
+// the end.
+bool PlatWriteTextAt(PlatFile* file, int64_t offset, std::string_view text);
 
 // --- Reading a text stream in line pieces. ---
 
@@ -234,6 +240,13 @@ bool PlatSync(PlatFile* file);
 // Has the system write a folder's entries to the disk (after a rename into
 // it); the empty path is the current folder. False on failure.
 bool PlatSyncFolder(const std::string& folder);
+// Whether PlatSyncFileSystem works on this system. Where it does not, each
+// file that must reach the disk is synced on its own (PlatSync).
+bool PlatSyncsFileSystem();
+// Has the system write every file of the file system that holds the folder
+// (the empty path: the current folder) to the disk, in one call: cheaper
+// than PlatSync for each of many files. False on failure.
+bool PlatSyncFileSystem(const std::string& folder);
 // Whether the stream can be set back to its start (a file, not a pipe).
 bool PlatCanRewind(PlatFile* file);
 // Whether two paths name the same file: the same device and inode when

@@ -136,6 +136,41 @@ TEST(PlatWrite, WritesCrLfAndOverwritesInPlace) {
   EXPECT_EQ(ReadFile("out.txt"), "Top \r\nbody\r\nmore\r\nend\r\n");
 }
 
+// A positioned write replaces bytes in place, line ends translated, on a
+// new file and on one opened for update at its end; the stream goes on at
+// the end, where it was.
+TEST(PlatWriteTextAt, OverwritesInPlaceAndLeavesThePosition) {
+  ScopedTempDir dir;
+  PlatFile* file = PlatCreateText("out.txt");
+  ASSERT_NE(file, nullptr);
+  PlatWrite(file, "......\nbody\n");
+  ASSERT_TRUE(PlatWriteTextAt(file, 1, "ab\n"));
+  PlatWrite(file, "tail\n");
+  EXPECT_TRUE(PlatClose(file));
+  EXPECT_EQ(ReadFile("out.txt"), ".ab\r\n.\r\nbody\r\ntail\r\n");
+
+  file = PlatOpenTextUpdate("out.txt");
+  ASSERT_NE(file, nullptr);
+  ASSERT_TRUE(PlatSeekEnd(file));
+  PlatWrite(file, "end\n");
+  ASSERT_TRUE(PlatWriteTextAt(file, 0, "AB"));
+  PlatWrite(file, "last\n");
+  EXPECT_TRUE(PlatClose(file));
+  EXPECT_EQ(ReadFile("out.txt"),
+            "ABb\r\n.\r\nbody\r\ntail\r\nend\r\nlast\r\n");
+}
+
+// The flush of a whole file system works where the system has it, for the
+// current folder and a folder by its path.
+TEST(PlatSyncFileSystem, WorksWhereTheSystemHasIt) {
+  ScopedTempDir dir;
+  WriteFile("a.txt", "abc");
+  EXPECT_EQ(PlatSyncFileSystem(""), PlatSyncsFileSystem());
+  EXPECT_EQ(PlatSyncFileSystem(PlatFolderOf(dir.Path("a.txt"))),
+            PlatSyncsFileSystem());
+  EXPECT_FALSE(PlatSyncFileSystem("missing/"));
+}
+
 // A report of many megabytes is handed to the disk while it is written; the
 // bytes on disk are still exactly the ones written, through lines, pieces
 // longer than the buffer and a rewind to overwrite its start. Without
@@ -232,6 +267,14 @@ TEST(PlatFailNthOperation, FailsAnyKindOfOperation) {
          bool failed = !PlatSync(file);
          return !PlatClose(file) && failed;
        }},
+      {"positioned write", 3,
+       [] {
+         PlatFile* file = PlatCreateText("a.txt");
+         bool failed = !PlatWriteTextAt(file, 0, "x");
+         return !PlatClose(file) && failed;
+       }},
+      {"flush of the file system", 1,
+       [] { return !PlatSyncFileSystem(""); }},
       {"rewind", 3,
        [] {
          PlatFile* file = PlatCreateText("a.txt");

@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <new>
+#include <string>
 
 namespace {
 
@@ -225,6 +226,23 @@ bool PlatSeekEnd(PlatFile* file) {
   file->writeBehind = false;
   if (file->failed) return false;
   if (InjectedFailure() || !OsSeekEnd(file->os)) file->failed = true;
+  return !file->failed;
+}
+
+bool PlatWriteTextAt(PlatFile* file, int64_t offset, std::string_view text) {
+  Flush(file);
+  StopReportWriter(file);
+  if (file->failed) return false;
+  std::string translated;
+  translated.reserve(text.size() + 8);
+  for (char c : text) {
+    if (c == '\n') translated += '\r';
+    translated += c;
+  }
+  if (InjectedFailure() || !OsWriteAt(file->os, offset, translated.data(),
+                                         translated.size())) {
+    file->failed = true;
+  }
   return !file->failed;
 }
 

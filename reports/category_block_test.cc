@@ -161,7 +161,8 @@ TEST_F(CategoryBlockTest, OnlineTimePercentageAndEffectiveCps) {
 }
 
 // The personal copy goes to the listed address's file even without a
-// traffic summary, and is closed (so complete on disk) after the block.
+// traffic summary, and the block's end ends the file: the footer follows
+// it and the file is closed (so complete on disk).
 TEST_F(CategoryBlockTest, PersonalCopyWithoutSummary) {
   WriteFile("list.txt", "1:234/56 p.txt N\r\n");
   Settings.addressListPath = "list.txt";
@@ -174,8 +175,8 @@ TEST_F(CategoryBlockTest, PersonalCopyWithoutSummary) {
   ASSERT_NE(PersonalList, nullptr);
   ASSERT_FALSE(PersonalList->tempName.empty());
   std::string personal = ReadFile(PersonalList->tempName);
-  EXPECT_TRUE(
-      personal.ends_with(DosText(std::string(48, '-') + "\n\n" + kWorkedBlock)))
+  EXPECT_TRUE(personal.ends_with(DosText(std::string(48, '-') + "\n\n" +
+                                         kWorkedBlock + ReportTrailer())))
       << personal;
   EXPECT_FALSE(FileExists("summary.txt"));
 }

@@ -71,13 +71,10 @@ bool MoveToListedName(const std::string& tempName,
   return true;
 }
 
-// Writes the period line over the placeholder and the footer at the end,
-// and has the file written to the disk. False when any of it failed.
-bool CompleteTempFile(const std::string& tempName) {
-  PlatFile* file = PlatOpenTextUpdate(tempName.c_str());
-  if (file == nullptr) return false;
-  // "File Traffic from %s - %s to %s - %s\n\n"; a period text longer than
-  // the placeholder leaves room for is cut, so the heading stays intact.
+// The first line of the file: the period of the run, cut so that the
+// heading after the placeholder stays intact.
+std::string PeriodLine() {
+  // "File Traffic from %s - %s to %s - %s\n\n"
   char period[kLineBufferSize];
   int length = std::snprintf(period, sizeof period,
                              "File Traffic from %s - %s to %s - %s",
@@ -86,12 +83,20 @@ bool CompleteTempFile(const std::string& tempName) {
                              ReportPeriod.currentTime);
   if (length < 0) length = 0;
   if (static_cast<size_t>(length) > kPeriodTextMax) length = kPeriodTextMax;
-  PlatWrite(file, std::string_view(period, static_cast<size_t>(length)));
-  PlatWrite(file, "\n\n");
-  bool whole = PlatSeekEnd(file);
-  if (whole) WriteReportFooter(file);
-  whole = whole && PlatSync(file);
-  return PlatClose(file) && whole;
+  return std::string(period, static_cast<size_t>(length)) + "\n\n";
+}
+
+// Ends the entry's file through its open stream, which it closes: the
+// footer at the end, the period line over the placeholder, written in
+// place, and, where the system can't write all the temporary files to the
+// disk at once before their moves, its own flush to the disk. A failure
+// makes the file incomplete.
+void CompleteFile(PersonalEntry* entry, PlatFile* stream) {
+  WriteReportFooter(stream);
+  bool whole = PlatWriteTextAt(stream, 0, PeriodLine());
+  if (whole && !PlatSyncsFileSystem()) whole = PlatSync(stream);
+  if (!PlatClose(stream) || !whole) entry->incomplete = true;
+  entry->completed = true;
 }
 
 // The entry whose block stream OpenPersonalBlock gave last.
@@ -103,11 +108,11 @@ void ClosePersonalFile(PersonalEntry* entry, PlatFile* stream) {
   if (!PlatClose(stream)) entry->incomplete = true;
 }
 
-// Closes the file kept open for the entry's rows, if it is, so that the
-// next write opens it anew after them.
-void CloseRowStream(PersonalEntry* entry) {
-  if (entry->rowStream == nullptr) return;
-  ClosePersonalFile(entry, entry->rowStream);
+// The file kept open for the entry's rows, taken off the streams kept
+// open, or null when it is not open.
+PlatFile* TakeRowStream(PersonalEntry* entry) {
+  PlatFile* stream = entry->rowStream;
+  if (stream == nullptr) return nullptr;
   entry->rowStream = nullptr;
   for (int i = 0; i < RowStreams.count; ++i) {
     if (RowStreams.entries[i] == entry) {
@@ -115,6 +120,14 @@ void CloseRowStream(PersonalEntry* entry) {
       break;
     }
   }
+  return stream;
+}
+
+// Closes the file kept open for the entry's rows, if it is, so that the
+// next write opens it anew after them.
+void CloseRowStream(PersonalEntry* entry) {
+  PlatFile* stream = TakeRowStream(entry);
+  if (stream != nullptr) ClosePersonalFile(entry, stream);
 }
 
 // The entry's file for a row. An open and a close for every row cost most
@@ -180,9 +193,11 @@ PlatFile* OpenPersonalBlock(const AddressKey& address) {
   // whether or not its file can be opened.
   PersonalEntry* entry = FindPersonalEntry(address);
   if (entry == nullptr) return nullptr;
-  // The block follows the rows: their stream ends first.
-  CloseRowStream(entry);
-  PlatFile* stream = OpenPersonalFile(entry);
+  // Each address has one record, so one block, whose close ends the file.
+  if (entry->completed) return nullptr;
+  // The block follows the rows, through their stream where it is open.
+  PlatFile* stream = TakeRowStream(entry);
+  if (stream == nullptr) stream = OpenPersonalFile(entry);
   if (stream != nullptr) PlatWrite(stream, std::string(kRule) + "\n");
   BlockEntry = entry;
   return stream;
@@ -193,7 +208,8 @@ PlatFile* OpenPersonalBlock(const char* address) {
 }
 
 void ClosePersonalBlock(PlatFile* stream) {
-  ClosePersonalFile(BlockEntry, stream);
+  // The rows and the block are all the file holds before its end.
+  if (stream != nullptr) CompleteFile(BlockEntry, stream);
   BlockEntry = nullptr;
 }
 
@@ -203,7 +219,13 @@ PlatFile* OpenPersonalFile(PersonalEntry* entry) {
   // tried again, so it never gets a file without its heading.
   if (entry->fileName.empty() || entry->fileFailed) return nullptr;
   if (!entry->tempName.empty()) {
-    PlatFile* stream = PlatAppendText(entry->tempName.c_str());
+    // Opened for update, not for appending, so that the period line can
+    // be written over the placeholder through the same stream.
+    PlatFile* stream = PlatOpenTextUpdate(entry->tempName.c_str());
+    if (stream != nullptr && !PlatSeekEnd(stream)) {
+      PlatClose(stream);
+      stream = nullptr;
+    }
     if (stream == nullptr) entry->incomplete = true;
     return stream;
   }
@@ -221,22 +243,54 @@ PlatFile* OpenPersonalFile(PersonalEntry* entry) {
   return stream;
 }
 
+namespace {
+
+// Ends every file that its block did not end (an address listed without
+// a record of its own, or a run without the summary walk) and, where the
+// system can do it in one call, has all the temporary files written to the
+// disk, before the first of them replaces an older file. The temporary
+// files are all in the current folder.
+void CompleteRemainingFiles(bool replace) {
+  bool anyComplete = false;
+  for (PersonalEntry* entry = PersonalList; entry != nullptr;
+       entry = entry->next) {
+    PlatFile* stream = TakeRowStream(entry);
+    if (entry->tempName.empty() || entry->completed || !replace ||
+        entry->incomplete) {
+      if (stream != nullptr) ClosePersonalFile(entry, stream);
+    } else {
+      if (stream == nullptr) stream = OpenPersonalFile(entry);
+      if (stream != nullptr) CompleteFile(entry, stream);
+    }
+    if (!entry->tempName.empty() && !entry->incomplete) anyComplete = true;
+  }
+  if (!replace || !anyComplete || !PlatSyncsFileSystem() ||
+      PlatSyncFileSystem("")) {
+    return;
+  }
+  for (PersonalEntry* entry = PersonalList; entry != nullptr;
+       entry = entry->next) {
+    entry->incomplete = true;
+  }
+}
+
+}  // namespace
+
 void FinishPersonalFiles(bool replace) {
   PlatConsoleWrite("\nProcessing address list...\n");
   PlatConsoleWrite("Address:                     ");  // 21 blanks
+  CompleteRemainingFiles(replace);
   std::set<std::string> folders;  // of the files that were replaced
   while (PersonalList != nullptr) {
     PersonalEntry* entry = PersonalList;
     // "\b" x 20 and "% 20s": the blank flag means nothing for a text.
     PlatConsolePrintf("\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b%20s",
                       entry->address);
-    CloseRowStream(entry);
     const std::string& tempName = entry->tempName;
     if (!tempName.empty()) {
       // Only a complete file, on the disk, replaces the older one: an
       // incomplete one is deleted and the older file stays as it was.
       bool moved = replace && !entry->incomplete &&
-                   CompleteTempFile(tempName) &&
                    MoveToListedName(tempName, entry->fileName);
       if (moved) {
         folders.insert(PlatFolderOf(entry->fileName));
@@ -250,6 +304,7 @@ void FinishPersonalFiles(bool replace) {
     PersonalList = entry->next;
     delete entry;
   }
+  ReleasePersonalList();
   // The moves themselves reach the disk.
   for (const std::string& folder : folders) {
     if (!PlatSyncFolder(folder)) PlatReportFailureOnOwnLine("Can't write ", folder);

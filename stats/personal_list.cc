@@ -2,9 +2,12 @@
 // per line piece, and searched by address for the personal files.
 #include "stats/personal_list.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "base/text.h"
 #include "platform/platform.h"
@@ -24,6 +27,50 @@ bool StatisticsWanted() {
 namespace {
 
 int FailCountdown = 0;  // test switch: entry allocations until one fails
+
+// The lookup of the log pass, one for each transfer row: the first entry of
+// each address, sorted by key, built at the first lookup after the list
+// changed. Without the memory for it the lookup walks the list.
+struct EntryIndex {
+  std::vector<std::pair<AddressKey, PersonalEntry*>> byKey;
+  bool built = false;
+  bool failed = false;               // no memory for byKey: walk the list
+  PersonalEntry* last = nullptr;     // found last: the rows of an address
+                                     // come together in its sessions
+};
+EntryIndex Index;
+
+void ForgetIndex() { Index = EntryIndex(); }
+
+void BuildIndex() {
+  Index.built = true;
+  try {
+    for (PersonalEntry* entry = PersonalList; entry != nullptr;
+         entry = entry->next) {
+      Index.byKey.emplace_back(entry->key, entry);
+    }
+  } catch (const std::bad_alloc&) {
+    Index.byKey = {};
+    Index.failed = true;
+    return;
+  }
+  // Of entries with the same address the first in the file counts: the
+  // stable sort keeps them in file order, and unique keeps the first.
+  auto byKey = [](const auto& a, const auto& b) { return a.first < b.first; };
+  std::stable_sort(Index.byKey.begin(), Index.byKey.end(), byKey);
+  auto sameKey = [](const auto& a, const auto& b) { return a.first == b.first; };
+  Index.byKey.erase(
+      std::unique(Index.byKey.begin(), Index.byKey.end(), sameKey),
+      Index.byKey.end());
+}
+
+PersonalEntry* WalkList(const AddressKey& key) {
+  for (PersonalEntry* entry = PersonalList; entry != nullptr;
+       entry = entry->next) {
+    if (entry->key == key) return entry;
+  }
+  return nullptr;
+}
 
 // A new entry, or null when memory runs out (or the test switch says so).
 PersonalEntry* NewEntry() {
@@ -61,6 +108,7 @@ bool ReadEntry(std::string_view piece, PersonalEntry* entry) {
 }  // namespace
 
 void LoadPersonalList() {
+  ForgetIndex();
   PlatConsoleWrite("\nLoading address list...\n");
   PlatFile* file = PlatOpenTextRead(Settings.addressListPath.c_str());
   if (file == nullptr) {
@@ -110,11 +158,16 @@ PersonalEntry* FindPersonalEntry(const char* address) {
 }
 
 PersonalEntry* FindPersonalEntry(const AddressKey& key) {
-  for (PersonalEntry* entry = PersonalList; entry != nullptr;
-       entry = entry->next) {
-    if (entry->key == key) return entry;
-  }
-  return nullptr;
+  if (PersonalList == nullptr) return nullptr;
+  if (Index.last != nullptr && Index.last->key == key) return Index.last;
+  if (!Index.built) BuildIndex();
+  if (Index.failed) return WalkList(key);
+  auto found = std::lower_bound(
+      Index.byKey.begin(), Index.byKey.end(), key,
+      [](const auto& item, const AddressKey& k) { return item.first < k; });
+  if (found == Index.byKey.end() || !(found->first == key)) return nullptr;
+  Index.last = found->second;
+  return found->second;
 }
 
 void ReleasePersonalList() {
@@ -125,6 +178,7 @@ void ReleasePersonalList() {
     PersonalList = next;
   }
   RowStreams = PersonalRowStreams();
+  ForgetIndex();
 }
 
 void FailNthPersonalEntryAllocation(int n) { FailCountdown = n; }

@@ -25,6 +25,9 @@ struct PersonalEntry {
   // A write, reopening or close of its temporary file failed: the file is
   // incomplete and replaces nothing.
   bool incomplete = false;
+  // Its footer and period line are written and its file closed: nothing
+  // more goes into it.
+  bool completed = false;
   PlatFile* rowStream = nullptr;  // its file, while kept open for rows
   uint64_t rowStreamUse = 0;      // when a row last used rowStream
 };

@@ -132,4 +132,21 @@ TEST_F(PersonalListTest, FindsTheFirstEntryOfTheSameAddress) {
   }
 }
 
+// A lookup after the list changed sees the list as it is now: entries a
+// second list added, and none of a list that was released.
+TEST_F(PersonalListTest, LookupFollowsTheListAsItChanges) {
+  Load("1:1/1 a N\r\n");
+  ASSERT_NE(FindPersonalEntry("1:1/1"), nullptr);
+  EXPECT_EQ(FindPersonalEntry("2:2/2"), nullptr);
+  Load("2:2/2 b N\r\n1:1/1 c N\r\n");
+  ASSERT_NE(FindPersonalEntry("2:2/2"), nullptr);
+  EXPECT_EQ(FindPersonalEntry("2:2/2")->fileName, "b");
+  EXPECT_EQ(FindPersonalEntry("1:1/1")->fileName, "a");
+  ReleasePersonalList();
+  Load("3:3/3 d N\r\n");
+  EXPECT_EQ(FindPersonalEntry("1:1/1"), nullptr);
+  EXPECT_EQ(FindPersonalEntry("2:2/2"), nullptr);
+  ASSERT_NE(FindPersonalEntry("3:3/3"), nullptr);
+}
+
 }  // namespace
