@@ -7,7 +7,8 @@
 #   make fuzz   build the fuzz targets with clang, run each FUZZ_SECONDS
 #   make fuzz-ci  the same for 30 seconds each, as CI does
 #   make lint   clang-tidy with the checks of .clang-tidy
-#   make bench  build and time the log pass on generated 100 MB and 1 GB logs
+#   make bench  build and time the log pass on generated 100 MB and 1 GB logs,
+#               and the personal files (make bench-windows: under wine)
 #   make windows       cross-build build-win/korvath.exe with MinGW-w64
 #   make windows-zip   build-win/korvath-windows.zip: the .exe, manual, examples
 #   make test-windows  build the Windows tests and run them under wine
@@ -30,7 +31,7 @@ GTEST_SOURCE ?= /usr/src/googletest
 FUZZ_TARGETS = fuzz_run fuzz_language_file fuzz_address_list fuzz_template_scan
 
 .PHONY: all build run test test-plain test-asan test-tsan test-windows-if-tools check-includes fuzz fuzz-ci lint bench install clean \
-	windows windows-zip test-windows
+	windows windows-zip test-windows bench-windows
 
 all: build
 
@@ -86,6 +87,12 @@ test-tsan:
 
 bench: build
 	tools/bench.sh $(BUILD)
+	tools/bench_personal.sh $(BUILD)
+
+# The personal files' benchmark of the Windows build, under wine.
+bench-windows: build windows
+	cmake --build $(WIN_BUILD) -j $(JOBS) --target file_floor
+	GEN_LOG=$(CURDIR)/$(BUILD)/gen_log tools/bench_personal.sh $(WIN_BUILD)
 
 fuzz:
 	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVATH_FUZZ=ON -DKORVATH_TESTS=OFF $(CMAKE_FLAGS) > /dev/null
