@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <set>
 #include <string>
 
@@ -135,9 +136,11 @@ void CloseRowStream(PersonalEntry* entry) {
 // so the files of the rows stay open, up to kPersonalRowStreamsMax of them,
 // well within any system's limit on open files: a file that is needed
 // when that many are open takes the place of the least recently used. The
-// rows of an address come together in its sessions, so each file is
-// opened about once for each session. The bytes are the same either way.
-// Null when the file can't be opened.
+// rows of an address come together in its sessions, but its sessions come
+// all through the log: the rows of a file that is closed again are held
+// (HoldRow), so that each file is opened about twice in a run, not once for
+// each session. The bytes are the same either way. Null when the file
+// can't be opened.
 PlatFile* RowStream(PersonalEntry* entry) {
   if (entry->rowStream == nullptr) {
     if (RowStreams.count == kPersonalRowStreamsMax) {
@@ -157,6 +160,39 @@ PlatFile* RowStream(PersonalEntry* entry) {
   return entry->rowStream;
 }
 
+// Lets the memory of the entry's held rows go.
+void DropHeldRows(PersonalEntry* entry) {
+  RowStreams.heldBytes -= entry->heldRows.size();
+  std::string().swap(entry->heldRows);
+}
+
+// Writes the held rows of every entry into its file, opened for them once.
+void WriteAllHeldRows() {
+  for (PersonalEntry* entry = PersonalList; entry != nullptr;
+       entry = entry->next) {
+    if (entry->heldRows.empty()) continue;
+    PlatFile* stream = OpenPersonalFile(entry);
+    if (stream != nullptr) ClosePersonalFile(entry, stream);
+  }
+}
+
+// Holds a row of the entry, whose file exists but is closed, for the next
+// open of the file, which writes it before anything else (the block's open
+// at the latest). The rows held for all files together stay within
+// kPersonalHeldRowsMax: past it they are all written out. False without
+// the memory for it.
+bool HoldRow(PersonalEntry* entry, const char* line) {
+  size_t size = std::strlen(line);
+  try {
+    entry->heldRows.append(line, size);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  RowStreams.heldBytes += size;
+  if (RowStreams.heldBytes > kPersonalHeldRowsMax) WriteAllHeldRows();
+  return true;
+}
+
 }  // namespace
 
 void WritePersonalRow(const char* date, const char* time,
@@ -171,13 +207,24 @@ void WritePersonalRow(const char* date, const char* time,
     return;
   // As seen from the listed address: what it sent was received here.
   const char* marker = direction == Direction::kInbound ? "<=" : "=>";
-  PlatFile* stream = RowStream(entry);
-  if (stream == nullptr) return;
+  // The first row makes the file, so that a failure shows at once.
+  bool hold = entry->rowStream == nullptr && !entry->tempName.empty();
+  PlatFile* stream = nullptr;
+  if (!hold) {
+    stream = RowStream(entry);
+    if (stream == nullptr) return;
+  }
   char sizeText[kSizeTextMax];
   FormatSize(sizeText, static_cast<uint64_t>(size));
   // "%s %s %s %12s % 10s % 5d\n"; the blank flag means nothing for a text.
   std::snprintf(lineBuffer, kLineBufferSize, "%s %s %s %12s %10s % 5d\n", date,
                 time, marker, name, sizeText, cps);
+  if (hold) {
+    // An incomplete file replaces nothing: its rows are not needed.
+    if (entry->incomplete || HoldRow(entry, lineBuffer)) return;
+    stream = RowStream(entry);
+    if (stream == nullptr) return;
+  }
   PlatWrite(stream, lineBuffer);
 }
 
@@ -226,7 +273,12 @@ PlatFile* OpenPersonalFile(PersonalEntry* entry) {
       PlatClose(stream);
       stream = nullptr;
     }
-    if (stream == nullptr) entry->incomplete = true;
+    if (stream == nullptr) {
+      entry->incomplete = true;
+    } else if (!entry->heldRows.empty()) {
+      PlatWrite(stream, entry->heldRows);
+    }
+    DropHeldRows(entry);
     return stream;
   }
   std::string name;
@@ -258,6 +310,7 @@ void CompleteRemainingFiles(bool replace) {
     if (entry->tempName.empty() || entry->completed || !replace ||
         entry->incomplete) {
       if (stream != nullptr) ClosePersonalFile(entry, stream);
+      DropHeldRows(entry);
     } else {
       if (stream == nullptr) stream = OpenPersonalFile(entry);
       if (stream != nullptr) CompleteFile(entry, stream);

@@ -248,4 +248,73 @@ TEST_F(PersonalFilesTest, IncompleteFileReplacesNothing) {
   }
 }
 
+// The text of head, number and tail together.
+std::string Numbered(const char* head, int number, const char* tail) {
+  std::string text = head;
+  text += std::to_string(number);
+  text += tail;
+  return text;
+}
+
+// The rows of many addresses, taking turns as their sessions do, give the
+// bytes of the same rows written address by address: through more files
+// than stay open (the rows of a closed file held for its next open) and
+// past the memory the held rows may take (all of them written out then).
+TEST_F(PersonalFilesTest, InterleavedRowsKeepTheirOrder) {
+  constexpr int kEntries = 3 * kPersonalRowStreamsMax;
+  const std::string name(80, 'N');  // rows of about 130 bytes
+  // Enough rows that those of the closed files exceed the held memory.
+  const int rows = static_cast<int>(
+      2 * kPersonalHeldRowsMax / (130 * (kEntries - kPersonalRowStreamsMax)) +
+      2);
+  auto run = [&](bool interleaved) {
+    for (int i = 0; i < kEntries; ++i) {
+      AddEntry(Numbered("2:50/", i + 1, "").c_str(),
+               Numbered("p", i, ".txt").c_str(), "N");
+    }
+    auto row = [&](int entry, int k) {
+      char time[16];
+      std::snprintf(time, sizeof time, "%02d:%02d:%02d", k / 3600 % 24,
+                    k / 60 % 60, k % 60);
+      WritePersonalRow("15 Mar", time,
+                       Numbered("2:50/", entry + 1, "").c_str(),
+                       Direction::kInbound, name.c_str(), 100 + entry, k, 'N',
+                       ReportLine);
+    };
+    for (int outer = 0; outer < (interleaved ? rows : kEntries); ++outer) {
+      for (int inner = 0; inner < (interleaved ? kEntries : rows); ++inner) {
+        if (interleaved) {
+          row(inner, outer);
+        } else {
+          row(outer, inner);
+        }
+      }
+    }
+    for (int i = 0; i < kEntries; ++i) {
+      PlatFile* block =
+          OpenPersonalBlock(Numbered("2:50/", i + 1, "").c_str());
+      ASSERT_NE(block, nullptr);
+      PlatWrite(block, "BLOCK\n");
+      ClosePersonalBlock(block);
+    }
+    FinishPersonalFiles(true);
+  };
+  std::vector<std::string> byAddress;
+  {
+    ScopedTempDir work;
+    run(false);
+    for (int i = 0; i < kEntries; ++i)
+      byAddress.push_back(ReadFile(Numbered("p", i, ".txt")));
+  }
+  ASSERT_NE(byAddress[0].find("00:00:00 <= " + name), std::string::npos);
+  ScopedTempDir work;
+  run(true);
+  for (int i = 0; i < kEntries; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(ReadFile(Numbered("p", i, ".txt")), byAddress[i]);
+  }
+  EXPECT_TRUE(TempFiles(".").empty());
+  EXPECT_EQ(console_.find("Can't"), std::string::npos);
+}
+
 }  // namespace

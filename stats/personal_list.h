@@ -29,6 +29,8 @@ struct PersonalEntry {
   // more goes into it.
   bool completed = false;
   PlatFile* rowStream = nullptr;  // its file, while kept open for rows
+  // Rows that came while its file was closed, for its next open.
+  std::string heldRows;
   uint64_t rowStreamUse = 0;      // when a row last used rowStream
 };
 
@@ -36,10 +38,13 @@ struct PersonalEntry {
 // kPersonalRowStreamsMax, the least recently used closed for another
 // (reports/personal_files.cc keeps them).
 constexpr int kPersonalRowStreamsMax = 64;
+// The rows held for closed files, all of them together, at most.
+constexpr size_t kPersonalHeldRowsMax = 1 << 20;
 struct PersonalRowStreams {
   PersonalEntry* entries[kPersonalRowStreamsMax] = {};  // rowStream open
   int count = 0;
   uint64_t uses = 0;  // rows written through them so far
+  size_t heldBytes = 0;  // of the heldRows of every entry
 };
 
 // First entry, in file order; null without a list.

@@ -86,6 +86,8 @@ fi
 echo "KORVATH personal files benchmark: $system, pinned to CPUs $CPUS, $ROUNDS rounds;"
 echo "wall seconds as median (lowest-highest)"
 rm -rf runs && mkdir runs
+# One wine server for every run, not one started again after a pause.
+if [[ -n ${WINEPREFIX:-} ]]; then wineserver -p; fi
 (cd runs && "${run[@]}" "$KORVATH" ../personal.log /s:s.txt > /dev/null 2>&1) || true  # warm up
 for log in "${logs[@]}"; do
   rm -rf runs && mkdir runs
