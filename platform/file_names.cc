@@ -1,5 +1,6 @@
 // Files by name: temporary names, exists, delete and rename.
 #include <cstring>
+#include <new>
 #include <string>
 
 #include "platform/os.h"
@@ -61,8 +62,22 @@ bool PlatSyncFolder(const std::string& folder) {
 
 bool PlatSyncsFileSystem() { return kOsSyncsFileSystem; }
 
-bool PlatSyncFileSystem(const std::string& folder) {
-  return !InjectedFailure() && OsSyncFileSystem(folder.c_str());
+PlatFile* PlatOpenFileSystem(const std::string& folder) {
+  if (InjectedFailure()) return nullptr;
+  OsFile os = OsOpenFileSystem(folder.c_str());
+  if (os == kNoOsFile) return nullptr;
+  PlatFile* file = new (std::nothrow) PlatFile;
+  if (file == nullptr) {
+    OsClose(os);
+    return nullptr;
+  }
+  file->os = os;
+  file->kind = FileKind::kRaw;
+  return file;
+}
+
+bool PlatSyncFileSystem(PlatFile* folder) {
+  return !InjectedFailure() && OsSyncFileSystem(folder->os);
 }
 
 bool PlatSameFile(const char* a, const char* b) {

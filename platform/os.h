@@ -69,11 +69,14 @@ int64_t OsLength(OsFile file);
 bool OsSync(OsFile file);
 // The same for a folder's entries; the empty path is the current folder.
 bool OsSyncFolder(const char* path);
-// Has the system write the data and entries of every file on the file
-// system that holds the folder (the empty path: the current folder) to the
-// disk, in one call. False on an error, and on a system that has no such
+// Opens the folder (the empty path: the current folder) for
+// OsSyncFileSystem; kNoOsFile on failure, and on a system that has no such
 // call for an unprivileged process (kOsSyncsFileSystem).
-bool OsSyncFileSystem(const char* folder);
+OsFile OsOpenFileSystem(const char* folder);
+// Has the system write the data and entries of every file on the file
+// system of the folder to the disk, in one call. False on an error, and
+// on a write-back error of the file system since the folder was opened.
+bool OsSyncFileSystem(OsFile folder);
 extern const bool kOsSyncsFileSystem;
 // Whether the file can be set back to its start (a file, not a pipe).
 bool OsCanSeek(OsFile file);

@@ -142,17 +142,18 @@ bool OsSyncFolder(const char* path) {
   return ok;
 }
 
-// syncfs writes out the whole file system in one go (one journal commit
-// where fsync for each file makes one each), and reports a write-back
-// error of the file system that no one has seen yet, as fsync does for its
-// file.
-bool OsSyncFileSystem(const char* folder) {
+OsFile OsOpenFileSystem(const char* folder) {
   int fd = ::open(folder[0] == '\0' ? "." : folder,
                   O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return false;
-  bool ok = ::syncfs(fd) == 0;
-  ::close(fd);
-  return ok;
+  return fd < 0 ? kNoOsFile : fd;
+}
+
+// syncfs writes out the whole file system in one go (one journal commit
+// where fsync for each file makes one each), and reports a write-back
+// error of the file system since the descriptor was opened, whoever saw
+// it first.
+bool OsSyncFileSystem(OsFile folder) {
+  return ::syncfs(static_cast<int>(folder)) == 0;
 }
 
 const bool kOsSyncsFileSystem = true;

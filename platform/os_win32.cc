@@ -237,7 +237,9 @@ bool OsSyncFolder(const char* path) {
 // the disk is flushed on its own handle instead, while it is still open:
 // FlushFileBuffers of the file. (FILE_FLAG_WRITE_THROUGH would make every
 // write of the log pass wait for the disk, and wine does not honour it.)
-bool OsSyncFileSystem(const char*) { return false; }
+OsFile OsOpenFileSystem(const char*) { return kNoOsFile; }
+
+bool OsSyncFileSystem(OsFile) { return false; }
 
 const bool kOsSyncsFileSystem = false;
 

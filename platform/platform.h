@@ -243,10 +243,16 @@ bool PlatSyncFolder(const std::string& folder);
 // Whether PlatSyncFileSystem works on this system. Where it does not, each
 // file that must reach the disk is synced on its own (PlatSync).
 bool PlatSyncsFileSystem();
-// Has the system write every file of the file system that holds the folder
-// (the empty path: the current folder) to the disk, in one call: cheaper
-// than PlatSync for each of many files. False on failure.
-bool PlatSyncFileSystem(const std::string& folder);
+// Opens the folder (the empty path: the current folder) for
+// PlatSyncFileSystem; PlatClose closes it. Null on failure, and where
+// PlatSyncsFileSystem is false.
+PlatFile* PlatOpenFileSystem(const std::string& folder);
+// Has the system write every file of the file system of the folder to the
+// disk, in one call: cheaper than PlatSync for each of many files. A
+// write-back error of the file system since the folder was opened fails
+// it, so the folder is opened before the files are written. False on
+// failure.
+bool PlatSyncFileSystem(PlatFile* folder);
 // Whether the stream can be set back to its start (a file, not a pipe).
 bool PlatCanRewind(PlatFile* file);
 // Whether two paths name the same file: the same device and inode when

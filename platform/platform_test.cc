@@ -164,11 +164,16 @@ TEST(PlatWriteTextAt, OverwritesInPlaceAndLeavesThePosition) {
 // current folder and a folder by its path.
 TEST(PlatSyncFileSystem, WorksWhereTheSystemHasIt) {
   ScopedTempDir dir;
-  WriteFile("a.txt", "abc");
-  EXPECT_EQ(PlatSyncFileSystem(""), PlatSyncsFileSystem());
-  EXPECT_EQ(PlatSyncFileSystem(PlatFolderOf(dir.Path("a.txt"))),
-            PlatSyncsFileSystem());
-  EXPECT_FALSE(PlatSyncFileSystem("missing/"));
+  EXPECT_EQ(PlatOpenFileSystem("missing/"), nullptr);
+  for (const std::string& folder : {std::string(), dir.path() + "/"}) {
+    SCOPED_TRACE(folder);
+    PlatFile* opened = PlatOpenFileSystem(folder);
+    EXPECT_EQ(opened != nullptr, PlatSyncsFileSystem());
+    if (opened == nullptr) continue;
+    WriteFile("a.txt", "abc");
+    EXPECT_TRUE(PlatSyncFileSystem(opened));
+    EXPECT_TRUE(PlatClose(opened));
+  }
 }
 
 // A report of many megabytes is handed to the disk while it is written; the
@@ -273,8 +278,15 @@ TEST(PlatFailNthOperation, FailsAnyKindOfOperation) {
          bool failed = !PlatWriteTextAt(file, 0, "x");
          return !PlatClose(file) && failed;
        }},
-      {"flush of the file system", 1,
-       [] { return !PlatSyncFileSystem(""); }},
+      {"open of a file system", 1,
+       [] { return PlatOpenFileSystem("") == nullptr; }},
+      {"flush of the file system", 2,
+       [] {
+         PlatFile* folder = PlatOpenFileSystem("");
+         bool failed = folder == nullptr || !PlatSyncFileSystem(folder);
+         PlatClose(folder);
+         return failed;
+       }},
       {"rewind", 3,
        [] {
          PlatFile* file = PlatCreateText("a.txt");

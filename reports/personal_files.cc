@@ -89,13 +89,13 @@ std::string PeriodLine() {
 
 // Ends the entry's file through its open stream, which it closes: the
 // footer at the end, the period line over the placeholder, written in
-// place, and, where the system can't write all the temporary files to the
-// disk at once before their moves, its own flush to the disk. A failure
+// place, and, unless the file system of all the temporary files is
+// flushed at once before their moves, its own flush to the disk. A failure
 // makes the file incomplete.
 void CompleteFile(PersonalEntry* entry, PlatFile* stream) {
   WriteReportFooter(stream);
   bool whole = PlatWriteTextAt(stream, 0, PeriodLine());
-  if (whole && !PlatSyncsFileSystem()) whole = PlatSync(stream);
+  if (whole && RowStreams.tempFolder == nullptr) whole = PlatSync(stream);
   if (!PlatClose(stream) || !whole) entry->incomplete = true;
   entry->completed = true;
 }
@@ -290,6 +290,14 @@ PlatFile* OpenPersonalFile(PersonalEntry* entry) {
     return nullptr;
   }
   entry->tempName = name;
+  // One flush of the whole file system puts every temporary file on the
+  // disk, where the system has it: its folder is opened before anything is
+  // written to the first of them, so that a write-back error of any fails
+  // that flush. Without the folder each file is flushed on its own.
+  if (!RowStreams.tempFolderTried && PlatSyncsFileSystem()) {
+    RowStreams.tempFolderTried = true;
+    RowStreams.tempFolder = PlatOpenFileSystem("");
+  }
   PlatWrite(stream, kPlaceholder);
   WriteHeading(stream, *entry);
   return stream;
@@ -301,7 +309,7 @@ namespace {
 // a record of its own, or a run without the summary walk) and, where the
 // system can do it in one call, has all the temporary files written to the
 // disk, before the first of them replaces an older file. The temporary
-// files are all in the current folder.
+// files are all in the current folder, RowStreams.tempFolder.
 void CompleteRemainingFiles(bool replace) {
   bool anyComplete = false;
   for (PersonalEntry* entry = PersonalList; entry != nullptr;
@@ -317,8 +325,8 @@ void CompleteRemainingFiles(bool replace) {
     }
     if (!entry->tempName.empty() && !entry->incomplete) anyComplete = true;
   }
-  if (!replace || !anyComplete || !PlatSyncsFileSystem() ||
-      PlatSyncFileSystem("")) {
+  if (!replace || !anyComplete || RowStreams.tempFolder == nullptr ||
+      PlatSyncFileSystem(RowStreams.tempFolder)) {
     return;
   }
   for (PersonalEntry* entry = PersonalList; entry != nullptr;

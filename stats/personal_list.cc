@@ -177,6 +177,7 @@ void ReleasePersonalList() {
     delete PersonalList;
     PersonalList = next;
   }
+  PlatClose(RowStreams.tempFolder);
   RowStreams = PersonalRowStreams();
   ForgetIndex();
 }

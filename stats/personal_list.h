@@ -45,6 +45,11 @@ struct PersonalRowStreams {
   int count = 0;
   uint64_t uses = 0;  // rows written through them so far
   size_t heldBytes = 0;  // of the heldRows of every entry
+  // The folder of the temporary files, opened before the first of them is
+  // made, for the flush of its file system before the moves; null until
+  // then, and where each file is flushed on its own.
+  PlatFile* tempFolder = nullptr;
+  bool tempFolderTried = false;
 };
 
 // First entry, in file order; null without a list.
@@ -66,7 +71,7 @@ PersonalEntry* FindPersonalEntry(const char* address);
 // The same for the key of an address.
 PersonalEntry* FindPersonalEntry(const AddressKey& key);
 // Frees every entry, closing a file kept open (any other file is left as
-// it is); PersonalList becomes null.
+// it is) and the folder of the temporary files; PersonalList becomes null.
 void ReleasePersonalList();
 
 // Tests: the nth following entry allocation of LoadPersonalList fails,

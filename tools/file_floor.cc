@@ -59,6 +59,11 @@ int main(int argc, char** argv) {
   std::vector<std::string> names;
   double create = 0, write = 0, flush = 0, close = 0, rename = 0;
   Clock::time_point whole = Clock::now();
+  PlatFile* folder = syncAll ? PlatOpenFileSystem("") : nullptr;
+  if (syncAll && folder == nullptr) {
+    std::fprintf(stderr, "file_floor: can't open the folder\n");
+    return 1;
+  }
   for (int i = 0; i < count; ++i) {
     std::string name;
     Clock::time_point at = Clock::now();
@@ -85,7 +90,7 @@ int main(int argc, char** argv) {
     names.push_back(name);
   }
   Clock::time_point flushStart = Clock::now();
-  if (syncAll && !PlatSyncFileSystem("")) {
+  if (syncAll && !PlatSyncFileSystem(folder)) {
     std::fprintf(stderr, "file_floor: can't write the files to the disk\n");
     return 1;
   }
@@ -100,6 +105,7 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
+  PlatClose(folder);
   double all = SecondsSince(whole);
   std::printf("%d files of %d bytes%s: create %.3f write %.3f flush %.3f "
               "close %.3f rename %.3f whole %.3f s\n",
