@@ -27,10 +27,11 @@ void WritePersonalRow(const char* date, const char* time, const char* address,
 PlatFile* OpenPersonalBlock(const AddressKey& address);
 // The same for the whole text of the address.
 PlatFile* OpenPersonalBlock(const char* address);
-// Closes the stream that OpenPersonalBlock gave last.
+// Ends the file of the stream that OpenPersonalBlock gave last (footer and
+// period line) and closes it.
 void ClosePersonalBlock(PlatFile* stream);
-// The entry's personal file open for appending, created with its heading on
-// first use; null on failure.
+// The entry's personal file open at its end, created with its heading on
+// first use, the rows held for it written; null on failure.
 PlatFile* OpenPersonalFile(PersonalEntry* entry);
 // Period line, footer and move to the listed name for every entry, with
 // replace set (else every temporary file is deleted); empties PersonalList.
