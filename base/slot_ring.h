@@ -2,13 +2,16 @@
 // sequence numbers in order, the consuming side hands slots back in order,
 // and slot sequence % size is free again once every sequence a size before
 // it has been handed back. The log pass's block pipeline, the platform's
-// report writer and the decompression of a packed log each go round one.
+// report writer, the decompression of a packed log and the CSV rows each go
+// round one.
 #ifndef KORVATH_BASE_SLOT_RING_H_
 #define KORVATH_BASE_SLOT_RING_H_
 
 #include <atomic>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
 #include <vector>
 
 template <typename Slot>
@@ -32,6 +35,18 @@ class SlotRing {
 
  private:
   std::vector<Slot> slots_;
+};
+
+// The lock of a ring between two threads that wait for each other, the
+// producer for a free slot and the consumer for a claimed one: the ring's
+// counters and these flags are read and changed under mutex, and a side is
+// woken on changed only when its flag says that it waits.
+struct SlotRingLock {
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool stop = false;  // the producer hands over no more slots
+  bool producerWaits = false;
+  bool consumerWaits = false;
 };
 
 #endif  // KORVATH_BASE_SLOT_RING_H_

@@ -4,7 +4,6 @@
 // written during the pass).
 #include "platform/text_file.h"
 
-#include <condition_variable>
 #include <mutex>
 #include <new>
 #include <thread>
@@ -20,19 +19,12 @@ struct WriterSlot {
 
 // A ring of buffers that the stream fills and the thread writes in turn:
 // the stream claims the slots, the thread hands them back once written.
-// Both counters are read and changed under mutex, so that each side can
-// wait for the other on changed.
 struct ReportWriter {
   static constexpr size_t kBuffers = 4;
   SlotRing<WriterSlot> ring{kBuffers};  // claimed: handed over; handedBack:
                                         // written
-  // All below under mutex.
-  bool failed = false;  // a write failed
-  bool stop = false;    // no more buffers come
-  bool writerWaits = false;
-  bool streamWaits = false;
-  std::mutex mutex;
-  std::condition_variable changed;
+  SlotRingLock sync;    // the stream produces, the thread consumes
+  bool failed = false;  // a write failed; under sync.mutex
   std::thread thread;
 };
 
@@ -44,14 +36,14 @@ namespace {
 // The writer thread: writes each buffer handed over, in order.
 void WriteBuffers(PlatFile* file) {
   ReportWriter& writer = *file->writer;
-  std::unique_lock<std::mutex> lock(writer.mutex);
+  std::unique_lock<std::mutex> lock(writer.sync.mutex);
   for (;;) {
-    writer.writerWaits = true;
+    writer.sync.consumerWaits = true;
     SlotRing<WriterSlot>& ring = writer.ring;
-    writer.changed.wait(lock, [&] {
-      return ring.claimed != ring.handedBack.load() || writer.stop;
+    writer.sync.changed.wait(lock, [&] {
+      return ring.claimed != ring.handedBack.load() || writer.sync.stop;
     });
-    writer.writerWaits = false;
+    writer.sync.consumerWaits = false;
     uint64_t sequence = ring.handedBack.load();
     if (ring.claimed == sequence) return;  // stopped, all written
     WriterSlot& slot = ring.At(sequence);
@@ -61,9 +53,9 @@ void WriteBuffers(PlatFile* file) {
     lock.lock();
     if (!ok) writer.failed = true;
     ring.handedBack = sequence + 1;
-    if (writer.streamWaits) {
+    if (writer.sync.producerWaits) {
       lock.unlock();
-      writer.changed.notify_all();
+      writer.sync.changed.notify_all();
       lock.lock();
     }
   }
@@ -92,19 +84,19 @@ void StartReportWriter(PlatFile* file) {
 
 void HandOverBuffer(PlatFile* file) {
   ReportWriter& writer = *file->writer;
-  std::unique_lock<std::mutex> lock(writer.mutex);
-  writer.streamWaits = true;
+  std::unique_lock<std::mutex> lock(writer.sync.mutex);
+  writer.sync.producerWaits = true;
   SlotRing<WriterSlot>& ring = writer.ring;
-  writer.changed.wait(lock, [&] { return ring.IsFree(ring.claimed); });
-  writer.streamWaits = false;
+  writer.sync.changed.wait(lock, [&] { return ring.IsFree(ring.claimed); });
+  writer.sync.producerWaits = false;
   WriterSlot& slot = ring.At(ring.claimed);
   std::swap(file->buffer, slot.buffer);
   slot.size = file->end;
   ++ring.claimed;
   if (writer.failed) file->failed = true;
-  bool wake = writer.writerWaits;
+  bool wake = writer.sync.consumerWaits;
   lock.unlock();
-  if (wake) writer.changed.notify_all();
+  if (wake) writer.sync.changed.notify_all();
   file->end = 0;
 }
 
@@ -112,10 +104,10 @@ void StopReportWriter(PlatFile* file) {
   if (file->writer == nullptr) return;
   ReportWriter& writer = *file->writer;
   {
-    std::lock_guard<std::mutex> lock(writer.mutex);
-    writer.stop = true;
+    std::lock_guard<std::mutex> lock(writer.sync.mutex);
+    writer.sync.stop = true;
   }
-  writer.changed.notify_all();
+  writer.sync.changed.notify_all();
   writer.thread.join();
   if (writer.failed) file->failed = true;
   file->writer.reset();

@@ -12,6 +12,7 @@
 
 #include "base/capacities.h"
 #include "platform/platform.h"
+#include "reports/files_list_row.h"
 #include "reports/format.h"
 #include "reports/utf8_text.h"
 
@@ -204,26 +205,25 @@ void WriteCsvHeader(PlatFile* stream) {
   PlatWrite(stream, "date,time,address,direction,file,size,cps,category\n");
 }
 
-void WriteCsvRow(PlatFile* stream, const TransferTexts& texts,
-                 const CalendarDate& date, Direction direction, int64_t size,
-                 int32_t cps, FileCategory category, char* lineBuffer) {
+void WriteCsvRow(PlatFile* stream, const CsvRecord& record, char* lineBuffer) {
   static_assert(kCsvRowMax < kLineBufferSize);
   char* start = PlatLineRoom(stream, kCsvRowMax);
   char* at = start != nullptr ? start : lineBuffer;
   const char* rowStart = at;
-  at = PutDate(at, texts.date, date);
+  at = PutDate(at, record.date, record.calendar);
   *at++ = ',';
-  at = PutBufferField(at, texts.time, CsvRows.keepsAscii);
+  at = PutBufferField(at, record.time, CsvRows.keepsAscii);
   *at++ = ',';
-  at = PutBufferField(at, texts.address, CsvRows.keepsAscii);
-  at = PutRight(at, direction == Direction::kInbound ? ",in," : ",out,", 0);
-  at = PutBufferField(at, texts.name, CsvRows.keepsAscii);
+  at = PutBufferField(at, record.address, CsvRows.keepsAscii);
+  at = PutRight(at, record.direction == Direction::kInbound ? ",in," : ",out,",
+                0);
+  at = PutBufferField(at, record.name, CsvRows.keepsAscii);
   *at++ = ',';
-  at = PutNumber(at, size);
+  at = PutNumber(at, record.size);
   *at++ = ',';
-  at = PutNumber(at, cps);
+  at = PutNumber(at, record.cps);
   *at++ = ',';
-  *at++ = category;
+  *at++ = record.category;
   size_t length = static_cast<size_t>(at - rowStart);
   if (start != nullptr) {
     PlatEndLineInRoom(stream, length);

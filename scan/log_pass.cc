@@ -13,8 +13,8 @@
 #include "platform/cpu.h"
 #include "platform/log_input.h"
 #include "platform/platform.h"
-#include "reports/csv_row.h"
 #include "platform/run_failures.h"
+#include "reports/csv_rows.h"
 #include "reports/files_list.h"
 #include "scan/block_pipeline.h"
 #include "scan/dispatcher.h"
@@ -235,7 +235,6 @@ bool ScanLog() {
   if (framed) {
     WriteFilesListHeading(Settings.filesListStream, Settings.fileTypeFilter);
   }
-  if (Settings.csvStream != nullptr) WriteCsvHeader(Settings.csvStream);
   PrepareDispatchTexts();
   BuildLineFilter();
   ProgressCounter progress;
@@ -246,17 +245,22 @@ bool ScanLog() {
   size_t workers = LogPassWorkers >= 0 ? static_cast<size_t>(LogPassWorkers)
                                        : DefaultPipelineWorkers();
   // Out of memory in the pass unwinds through here: the held-back counts
-  // are let go, so that the run can end in order. On the normal path that
-  // is done already.
+  // are let go and the CSV rows' thread ends, so that the run can end in
+  // order. On the normal path that is done already.
   struct PassEnd {
-    ~PassEnd() { PlatConsoleHoldBack(nullptr, nullptr); }
+    ~PassEnd() {
+      PlatConsoleHoldBack(nullptr, nullptr);
+      FinishCsvRows();
+    }
   } passEnd;
+  if (Settings.csvStream != nullptr) StartCsvRows(Settings.csvStream);
   PlatConsoleHoldBack(CatchUp, &progress);
   RunBlockPipeline(&reader, workers, pass.chosenDays,
                    [&](const LogBlock& block) {
     TakeLogBlock(block, &pass, &progress);
   });
   PlatConsoleHoldBack(nullptr, nullptr);
+  FinishCsvRows();
   FinishProgress(progress);
   if (pass.chosenDays) EndChosenDays(&pass);
   ReportPeriod.endSeconds =

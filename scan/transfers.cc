@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "reports/csv_row.h"
+#include "reports/csv_rows.h"
 #include "reports/files_list_row.h"
 #include "reports/personal_files.h"
 #include "scan/log_time.h"
@@ -73,9 +73,9 @@ void RecordCategorisedTransfer(char* lineBuffer, const TransferTexts& texts,
                         lineBuffer);
     }
     if (Settings.csvStream != nullptr) {
-      WriteCsvRow(Settings.csvStream, texts,
-                  CalendarOfRow(texts.date, ReportPeriod.currentYear), direction,
-                  size, cps, category, lineBuffer);
+      AddCsvRow(Settings.csvStream, texts,
+                CalendarOfRow(texts.date, ReportPeriod.currentYear), direction,
+                size, cps, category, lineBuffer);
     }
   }
   // Without an address list no transfer has a personal file.

@@ -240,6 +240,8 @@ TEST(Reliability, FullFileSystemForEachReportAndThePersonalFiles) {
       {"files list", {"/o:files.txt", "/s:../summary.txt"}, "files.txt"},
       {"summary", {"/s:summary.txt", "/i:../info.txt"}, "summary.txt"},
       {"info", {"/i:info.txt", "/o:../files.txt"}, "info.txt"},
+      // Its rows are written on a thread of their own.
+      {"CSV", {"--csv=report.csv", "/o:../files.txt"}, "report.csv"},
       {"personal files", {"/p:../list.txt", "/o:../files.txt"}, ""},
   };
   for (const Case& c : cases) {

@@ -4,9 +4,12 @@
 // schema, and both checked against the text reports of the same run.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "driver/run.h"
+#include "platform/platform.h"
 #include "tests/test_util.h"
 
 namespace {
@@ -78,6 +81,33 @@ TEST(ScriptReports, GeneratedLogsAgreeWithTextReports) {
     ScopedTempDir dir;
     GenerateLog("--seed 8 --lang de --lng-out de.lng", "400K");
     RunAndCheck({"log.txt", "/l:de.lng"}, "850");
+  }
+}
+
+// The CSV rows are formatted on a thread of their own where one can be
+// had, else where the pass records them: the same bytes either way, over
+// more rows than the thread's batches hold at once.
+TEST(ScriptReports, CsvRowsAreTheSameWithAndWithoutTheirThread) {
+  if (RunShell("exit 0") != 0) GTEST_SKIP() << "no POSIX shell";
+  ScopedTempDir dir;
+  GenerateLog("--seed 9 --lang en", "2M");
+  std::string withoutThread;
+  // No thread at all; the CSV rows' thread alone (it starts before the
+  // pass's workers); every thread.
+  for (int threadStarts : {0, 1, -1}) {
+    SCOPED_TRACE(threadStarts);
+    PlatFailThreadStartsAfter(threadStarts);
+    RunResult run =
+        RunInProcess({"log.txt", "/o:files.txt", "--csv=report.csv"});
+    PlatFailThreadStartsAfter(-1);
+    ASSERT_EQ(run.status, kExitOk) << run.console;
+    std::string csv = ReadFile("report.csv");
+    if (threadStarts == 0) {
+      withoutThread = csv;
+      EXPECT_GT(std::count(csv.begin(), csv.end(), '\n'), 5000);
+    } else {
+      EXPECT_TRUE(csv == withoutThread);
+    }
   }
 }
 
