@@ -16,6 +16,8 @@ constexpr OsFile kNoOsFile = -1;
 // How a file is opened. Every mode refuses a directory.
 enum class OsOpenMode {
   kCreate,      // created or emptied, for writing
+  kCreateKeep,  // created, or opened for writing with its bytes kept, to be
+                // emptied by OsEmpty
   kCreateNew,   // created for writing; fails on any existing entry of the
                 // name, and never follows a link
   kAppend,      // an existing file, written at its end; refuses a link
@@ -63,6 +65,8 @@ bool OsSeek(OsFile file, int64_t offset);
 bool OsSeekEnd(OsFile file);
 // The length of the file in bytes, or -1.
 int64_t OsLength(OsFile file);
+// Cuts the file to no bytes. False on failure.
+bool OsEmpty(OsFile file);
 
 // Has the system write the file's data to the disk. True also for a file
 // that has no disk (a pipe, a device). False on an error.

@@ -22,6 +22,8 @@ int FlagsOf(OsOpenMode mode) {
   switch (mode) {
     case OsOpenMode::kCreate:
       return O_WRONLY | O_CREAT | O_TRUNC;
+    case OsOpenMode::kCreateKeep:
+      return O_WRONLY | O_CREAT;
     case OsOpenMode::kCreateNew:
       return O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW;
     case OsOpenMode::kAppend:
@@ -126,6 +128,14 @@ int64_t OsLength(OsFile file) {
   struct stat info;
   if (::fstat(static_cast<int>(file), &info) != 0) return -1;
   return info.st_size;
+}
+
+bool OsEmpty(OsFile file) {
+  int result;
+  do {
+    result = ::ftruncate(static_cast<int>(file), 0);
+  } while (result != 0 && errno == EINTR);
+  return result == 0;
 }
 
 bool OsSync(OsFile file) {

@@ -64,6 +64,8 @@ Access AccessOf(OsOpenMode mode) {
   switch (mode) {
     case OsOpenMode::kCreate:
       return {GENERIC_WRITE, kShareRead, CREATE_ALWAYS, 0, false};
+    case OsOpenMode::kCreateKeep:
+      return {GENERIC_WRITE, kShareRead, OPEN_ALWAYS, 0, false};
     case OsOpenMode::kCreateNew:
       return {GENERIC_WRITE, kShareTemp, CREATE_NEW,
               FILE_FLAG_OPEN_REPARSE_POINT, true};
@@ -205,6 +207,12 @@ int64_t OsLength(OsFile file) {
   LARGE_INTEGER size;
   if (!::GetFileSizeEx(HandleOf(file), &size)) return -1;
   return size.QuadPart;
+}
+
+bool OsEmpty(OsFile file) {
+  LARGE_INTEGER start = {};
+  return ::SetFilePointerEx(HandleOf(file), start, nullptr, FILE_BEGIN) &&
+         ::SetEndOfFile(HandleOf(file));
 }
 
 bool OsSync(OsFile file) {

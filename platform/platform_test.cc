@@ -176,6 +176,37 @@ TEST(PlatSyncFileSystem, WorksWhereTheSystemHasIt) {
   }
 }
 
+// A report created over an older file has only its own bytes: an older file
+// of several megabytes is emptied on a thread (or at once, without threads),
+// a small one at once, and the stream's first write or its close waits for
+// it.
+TEST(PlatCreateText, EmptiesTheOlderFile) {
+  struct Case {
+    const char* name;
+    size_t olderSize;
+    int threadStarts;
+    std::string bytes;  // written, then closed
+  } cases[] = {
+      {"no older file", 0, -1, "new\n"},
+      {"a small one", 100, -1, "new\n"},
+      {"a large one", 6 << 20, -1, "new\n"},
+      {"a large one, closed unwritten", 6 << 20, -1, ""},
+      {"a large one without threads", 6 << 20, 0, "new\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScopedTempDir dir;
+    if (c.olderSize > 0) WriteFile("out.txt", std::string(c.olderSize, 'o'));
+    PlatFailThreadStartsAfter(c.threadStarts);
+    PlatFile* file = PlatCreateText("out.txt");
+    PlatFailThreadStartsAfter(-1);
+    ASSERT_NE(file, nullptr);
+    PlatWrite(file, c.bytes);
+    EXPECT_TRUE(PlatClose(file));
+    EXPECT_EQ(ReadFile("out.txt"), c.bytes.empty() ? "" : "new\r\n");
+  }
+}
+
 // A report of many megabytes is handed to the disk while it is written; the
 // bytes on disk are still exactly the ones written, through lines, pieces
 // longer than the buffer and a rewind to overwrite its start. Without

@@ -15,6 +15,9 @@ constexpr int64_t kWriteBehindStep = 4 << 20;
 // A report written anew that reaches this size gets a writer thread of its
 // own (report_writer.cc).
 constexpr int64_t kReportWriterFrom = 4 << 20;
+// An older file of this size or more that a report replaces is emptied on a
+// thread of its own (see StartEmptying).
+constexpr int64_t kEmptyBehindFrom = 4 << 20;
 
 // Starts the writing out of the bytes flushed so far, once there are enough
 // of them, without waiting for it. A file system that is told nothing keeps
@@ -49,6 +52,24 @@ bool Flush(PlatFile* file) {
     StartReportWriter(file);
   }
   return !file->failed;
+}
+
+// Empties the older file that a created report replaces. The system can
+// take a tenth of a second to empty a file of 200 MB (the release of its
+// blocks and of the cached pages), and a run creates its reports one after
+// another before the pass: a large one is emptied on a thread, so that the
+// reports are emptied side by side and beside the start of the pass, each
+// before its stream's first write. False when a file that must be emptied
+// at once could not be.
+bool StartEmptying(PlatFile* file) {
+  int64_t length = OsLength(file->os);
+  if (length == 0) return true;
+  if (length >= kEmptyBehindFrom &&
+      PlatStartThread(&file->emptier,
+                      [file] { file->emptied = OsEmpty(file->os); })) {
+    return true;
+  }
+  return OsEmpty(file->os);
 }
 
 void Append(PlatFile* file, const char* data, size_t size) {
@@ -96,18 +117,36 @@ bool AllocateBuffer(StreamBuffer* buffer, size_t size) {
   return !InjectedFailure() && buffer->Allocate(size);
 }
 
+bool WaitEmptied(PlatFile* file) {
+  if (file->emptier.joinable()) {
+    file->emptier.join();
+    if (!file->emptied) file->emptyFailed = true;
+  }
+  if (file->emptyFailed) file->failed = true;
+  return !file->emptyFailed;
+}
+
 bool WriteAt(PlatFile* file, const char* data, size_t size) {
-  bool ok = !InjectedFailure() && OsWrite(file->os, data, size);
+  // Nothing is written over the older bytes of a file that wasn't emptied.
+  bool ok = WaitEmptied(file) && !InjectedFailure() &&
+            OsWrite(file->os, data, size);
   file->position += static_cast<int64_t>(size);
   StartWriteBehind(file);
   return ok;
 }
 
+// A regular file is emptied once open (a device or a pipe has nothing to
+// empty): a file that can't be emptied at once is not opened.
 PlatFile* PlatCreateText(const char* path) {
   OsOpened opened;
   PlatFile* file =
-      OpenStream(path, OsOpenMode::kCreate, FileKind::kTextWrite, &opened);
-  if (file != nullptr) file->writeBehind = opened.regular;
+      OpenStream(path, OsOpenMode::kCreateKeep, FileKind::kTextWrite, &opened);
+  if (file == nullptr || !opened.regular) return file;
+  file->writeBehind = true;
+  if (!StartEmptying(file)) {
+    PlatClose(file);
+    return nullptr;
+  }
   return file;
 }
 
@@ -149,6 +188,7 @@ bool PlatClose(PlatFile* file) {
   if (file == nullptr) return true;
   Flush(file);
   StopReportWriter(file);
+  WaitEmptied(file);
   bool ok = !file->failed;
   if (InjectedFailure()) ok = false;  // the file is closed all the same
   if (!OsClose(file->os)) ok = false;
@@ -208,6 +248,7 @@ void PlatWriteRaw(PlatFile* file, const void* data, size_t size) {
 bool PlatRewind(PlatFile* file) {
   Flush(file);
   StopReportWriter(file);
+  WaitEmptied(file);
   if (file->failed) return false;
   // A failed seek fails the stream: what follows would land elsewhere.
   if (InjectedFailure() || !OsSeek(file->os, 0)) {
@@ -222,6 +263,7 @@ bool PlatRewind(PlatFile* file) {
 bool PlatSeekEnd(PlatFile* file) {
   Flush(file);
   StopReportWriter(file);
+  WaitEmptied(file);
   // Only a file written from its start is written behind.
   file->writeBehind = false;
   if (file->failed) return false;
@@ -232,6 +274,7 @@ bool PlatSeekEnd(PlatFile* file) {
 bool PlatWriteTextAt(PlatFile* file, int64_t offset, std::string_view text) {
   Flush(file);
   StopReportWriter(file);
+  WaitEmptied(file);
   if (file->failed) return false;
   std::string translated;
   translated.reserve(text.size() + 8);
@@ -249,6 +292,7 @@ bool PlatWriteTextAt(PlatFile* file, int64_t offset, std::string_view text) {
 bool PlatSync(PlatFile* file) {
   Flush(file);
   StopReportWriter(file);
+  WaitEmptied(file);
   if (file->failed) return false;
   if (InjectedFailure() || !OsSync(file->os)) file->failed = true;
   return !file->failed;

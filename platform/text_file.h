@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <new>
+#include <thread>
 
 #include "platform/os.h"
 #include "platform/platform.h"
@@ -68,6 +69,12 @@ struct PlatFile {
   // write: the writer could not be started (no thread or no memory), so the
   // stream writes itself to its close without trying again.
   bool writerRefused = false;
+  // write: the thread that empties the older file the stream replaces,
+  // joined before the stream's first write, seek or close (WaitEmptied);
+  // emptied is its answer, emptyFailed set once it said no.
+  std::thread emptier;
+  bool emptied = false;
+  bool emptyFailed = false;
   // Where the writer is whole (report_writer.cc).
   PlatFile();
   ~PlatFile();
@@ -82,6 +89,9 @@ PlatFile* OpenStream(const char* path, OsOpenMode mode, FileKind kind,
 // Writes bytes at the file's position and starts their writing out
 // (text_file.cc). False on an error. Counts as an operation.
 bool WriteAt(PlatFile* file, const char* data, size_t size);
+// Waits until the older bytes of a created file are gone; false, with the
+// stream failed, when the file could not be emptied (text_file.cc).
+bool WaitEmptied(PlatFile* file);
 
 // The report writer (report_writer.cc): a thread that writes the buffers of
 // a large report. Start leaves file->writer null when no thread or memory
