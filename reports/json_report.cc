@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <iterator>
 #include <string>
 #include <string_view>
 
@@ -36,36 +38,73 @@ constexpr const char* kMessageNames[kMessageKindCount] = {
     "traffic"};
 
 // A writer of indented JSON: members and elements are separated by the
-// writer, so that each value is one call.
+// writer, so that each value is one call. A value is put together with its
+// separator and key in a buffer of its own and appended in one piece: a
+// document has some 110 of them for each address, and the appends of
+// their pieces one by one cost more than the numbers.
 struct JsonWriter {
+  // The longest key a value is put together with; a longer one (none of
+  // this file's) is appended on its own.
+  static constexpr size_t kKeyMax = 40;
+  static constexpr int kIndentMax = 16;  // the deepest level indented whole
+
   PlatFile* stream = nullptr;
   std::string text;
   int depth = 0;
   bool first = true;  // no member yet in the innermost container
   int inlineDepth = 0;  // containers written on one line: the innermost
 
+  // Room for the separator, an indentation, a key and a number.
+  struct Piece {
+    char bytes[2 + 2 * kIndentMax + kKeyMax + 4 + 40];
+    char* end = bytes;
+  };
+
   void Flush() {
     PlatWrite(stream, text);
     text.clear();
   }
-  void NewLine() {
-    text.push_back('\n');
-    text.append(2 * static_cast<size_t>(depth), ' ');
+  void Append(const Piece& piece) {
+    text.append(piece.bytes, static_cast<size_t>(piece.end - piece.bytes));
   }
-  // The separator and the key of the next value; an empty key for an
-  // element of an array.
-  void Key(std::string_view key) {
-    if (!first) text.push_back(',');
+  // The separator and the key of the next value into piece; an empty key
+  // for an element of an array.
+  void Key(Piece* piece, std::string_view key) {
+    char*& at = piece->end;
+    if (!first) *at++ = ',';
     if (inlineDepth > 0) {
-      if (!first) text.push_back(' ');
+      if (!first) *at++ = ' ';
     } else {
-      NewLine();
+      *at++ = '\n';
+      int levels = depth < kIndentMax ? depth : kIndentMax;
+      std::memset(at, ' ', 2 * static_cast<size_t>(levels));
+      at += 2 * levels;
+      if (levels < depth) {  // deeper than this file goes
+        Append(*piece);
+        text.append(2 * static_cast<size_t>(depth - levels), ' ');
+        at = piece->bytes;
+      }
     }
     first = false;
     if (key.empty()) return;
-    text.push_back('"');
-    text.append(key);
-    text.append("\": ");
+    if (key.size() > kKeyMax) {
+      Append(*piece);
+      at = piece->bytes;
+      text.push_back('"');
+      text.append(key);
+      text.append("\": ");
+      return;
+    }
+    *at++ = '"';
+    std::memcpy(at, key.data(), key.size());
+    at += key.size();
+    std::memcpy(at, "\": ", 3);
+    at += 3;
+  }
+  void Key(std::string_view key) {
+    Piece piece;
+    Key(&piece, key);
+    Append(piece);
   }
   void Open(std::string_view key, char bracket) {
     Key(key);
@@ -83,46 +122,52 @@ struct JsonWriter {
     if (inlineDepth > 0) {
       --inlineDepth;
     } else if (!first) {
-      NewLine();
+      Piece piece;
+      first = true;  // a new line without a comma
+      Key(&piece, "");
+      Append(piece);
     }
     text.push_back(bracket);
     first = false;
     if (text.size() >= kFlushAt) Flush();
   }
   // Integers in decimal digits, "-" before a negative one: to_chars gives
-  // the text of "%lld" at a tenth of snprintf's cost, and a document has
-  // some forty numbers for each address.
+  // the text of "%lld" at a tenth of snprintf's cost.
   template <typename Integer>
   void Integral(std::string_view key, Integer value) {
-    Key(key);
-    char digits[24];
-    std::to_chars_result end =
-        std::to_chars(digits, digits + sizeof digits, value);
-    text.append(digits, end.ptr);
+    Piece piece;
+    Key(&piece, key);
+    piece.end = std::to_chars(piece.end, std::end(piece.bytes), value).ptr;
+    Append(piece);
   }
   void Int(std::string_view key, int64_t value) { Integral(key, value); }
   void Unsigned(std::string_view key, uint64_t value) { Integral(key, value); }
   // The shortest text that reads back as the same double; an integral
   // value keeps no decimals.
   void Double(std::string_view key, double value) {
-    Key(key);
+    Piece piece;
+    Key(&piece, key);
     // JSON has no text for them; no sum of logged values gives one.
     if (!std::isfinite(value)) {
-      text.append("null");
-      return;
+      std::memcpy(piece.end, "null", 4);
+      piece.end += 4;
+    } else if (value == 0.0 && !std::signbit(value)) {
+      *piece.end++ = '0';  // a cell without transfers: a third of them
+    } else {
+      piece.end = std::to_chars(piece.end, std::end(piece.bytes), value).ptr;
     }
-    char digits[40];
-    std::to_chars_result end =
-        std::to_chars(digits, digits + sizeof digits, value);
-    text.append(digits, end.ptr);
+    Append(piece);
   }
   void String(std::string_view key, std::string_view bytes) {
     Key(key);
     AppendJsonString(&text, bytes);
   }
   void Null(std::string_view key) {
-    Key(key);
-    text.append("null");
+    Piece piece;
+    Key(&piece, key);
+    std::memcpy(piece.end, "null", 4);
+    piece.end += 4;
+    Append(piece);
   }
 };
 

@@ -139,7 +139,7 @@ for lang in $LANGS; do
     bytes=$(stat -c %s log)
     lines=$(wc -l < log)
     cat log > /dev/null; cat log > /dev/null   # warm the page cache
-    names=(cat wc grep korvath scripts)
+    names=(cat wc grep korvath scripts fresh)
     declare -A times=()
     for ((round = 0; round < ROUNDS; round++)); do
       times[cat]+="$(seconds_of run_cat log) "
@@ -147,6 +147,10 @@ for lang in $LANGS; do
       times[grep]+="$(seconds_of run_grep log "$pattern") "
       times[korvath]+="$(seconds_of run_korvath log "" "$lng") "
       times[scripts]+="$(seconds_of run_scripts log "" "$lng") "
+      # The same with no older JSON and CSV to replace: the system's
+      # emptying of the last round's 200 MB CSV is left out.
+      rm -f report.json report.csv
+      times[fresh]+="$(seconds_of run_scripts log "" "$lng") "
     done
     rss_kb=$( { /usr/bin/time -f %M "$KORVATH" log /o:files.txt /s:summary.txt \
         /i:info.txt ${lng:+"/l:$lng"} > /dev/null; } 2>&1 | tail -n 1)
@@ -160,7 +164,8 @@ for lang in $LANGS; do
     printf '  %-44s %9s %9s %14s\n' command seconds MB/s korvath/this
     labels=("cat LOG > /dev/null" "wc -l LOG" "grep -c '$pattern' LOG"
             "korvath LOG /o: /s: /i:${lng:+ /l:} > /dev/null"
-            "  the same with --json= --csv=")
+            "  the same with --json= --csv="
+            "  the same, no older JSON and CSV")
     for i in "${!names[@]}"; do
       name=${names[$i]}
       awk -v label="${labels[$i]}" -v t="${med[$name]}" -v k="${med[korvath]}" -v b="$bytes" \
@@ -176,7 +181,8 @@ for lang in $LANGS; do
     targets="all processors <= ${all_ratio} x grep: $(met "${med[korvath]}" "${med[grep]}" "$all_ratio")"
     targets+="; peak RSS <= 8 MB: $(met "$rss_kb" 8192 1)"
     targets+="; --json --csv add <= 10%: $(met "${med[scripts]}" "${med[korvath]}" 1.1)"
-    targets+=$(awk -v j="${med[scripts]}" -v k="${med[korvath]}" 'BEGIN { printf " (%+.1f%%)", (j / k - 1) * 100 }')
+    targets+=$(awk -v j="${med[scripts]}" -v f="${med[fresh]}" -v k="${med[korvath]}" 'BEGIN {
+      printf " (%+.1f%%; %+.1f%% with no older ones to replace)", (j / k - 1) * 100, (f / k - 1) * 100 }')
     if (( PINNED_ROUNDS > 0 )); then
       # grep and korvath pinned to one and to two processors: median wall
       # and CPU seconds of PINNED_ROUNDS rounds each.
