@@ -6,11 +6,22 @@
 #include "base/text.h"
 #include "scan/file_category.h"
 #include "scan/log_time.h"
+#include "templates/scan_program.h"
 #include "templates/template_scan.h"
 
 namespace {
 
 size_t LiteralStart[kTemplateSlotCount] = {};  // 0 until PrepareLineScan
+
+// The full templates compiled for the fields of their shapes: the whole
+// text, and the text after its literal start for the lines that begin
+// with it. Made by PrepareLineScan; before it the text is read each time.
+struct SlotPrograms {
+  ScanProgram whole;
+  ScanProgram rest;
+};
+bool ProgramsMade = false;
+SlotPrograms Programs[kFullTemplateCount];
 
 // Copies the last component of a DOS path: without a leading drive letter
 // and colon, and after the last backslash (a forward slash separates
@@ -25,6 +36,67 @@ void CopyFileName(const char* path, char* nameOut, size_t capacity) {
   if (size > capacity - 1) size = capacity - 1;
   std::memcpy(nameOut, path, size);
   nameOut[size] = '\0';
+}
+
+// The scan of a line of a shape: the fields it reads, given to
+// scan(fields, count), which gives the count stored, and what is made of
+// them. The same code serves the scan that reads the template's text and
+// the one that runs its compiled program.
+template <typename Scan>
+void ScanShapeInto(LineShape shape, ScannedLine* out, Scan&& scan) {
+  ScannedLine& line = *out;
+  switch (shape) {
+    case LineShape::kAddress: {
+      // The text is kept cut to 19 characters; what tells the address
+      // apart is worked out from the whole word.
+      std::string_view address;
+      const ScanField fields[] = {ScanView(&address)};
+      line.count = scan(fields, 1);
+      if (line.count == 1) {
+        CopyCut(line.text, kAddressMax, address);
+        line.addressText = AddressTextOf(address);
+      }
+      break;
+    }
+    case LineShape::kTraffic: {
+      int64_t sent = 0;  // the two byte counts, not used
+      int64_t received = 0;
+      const ScanField fields[] = {ScanLong(&sent), ScanLong(&received),
+                                  ScanText(line.text, kOnlineTextMax)};
+      line.count = scan(fields, 3);
+      if (line.count == 3) line.onlineSeconds = ClockSeconds(line.text);
+      break;
+    }
+    case LineShape::kPlainTransfer: {
+      // A name the scan doesn't reach is empty, and has a category too.
+      const ScanField fields[] = {ScanText(line.text, kFileNameMax),
+                                  ScanLong(&line.size), ScanInt(&line.cps)};
+      line.count = scan(fields, 3);
+      line.category = CategoryOfFile(line.text);
+      std::memcpy(line.upperName, line.text, kFileNameMax);
+      break;
+    }
+    case LineShape::kBatchStart: {
+      int32_t number = 0;  // the number after the dash, not used
+      char path[kPathMax];  // set by the scan when count reaches 2
+      const ScanField fields[] = {ScanInt(&number), ScanText(path, sizeof path),
+                                  ScanLong(&line.size)};
+      line.count = scan(fields, 3);
+      if (line.count >= 2) {
+        CopyFileName(path, line.text, kFileNameMax);
+        std::memcpy(line.upperName, line.text, kFileNameMax);
+        line.category = CategoryOfFile(line.upperName);
+      }
+      break;
+    }
+    case LineShape::kBatchDone: {
+      const ScanField fields[] = {ScanInt(&line.cps)};
+      line.count = scan(fields, 1);
+      break;
+    }
+    case LineShape::kNone:
+      break;
+  }
 }
 
 }  // namespace
@@ -53,60 +125,10 @@ ScannedLine ScanLineAs(std::string_view text, const char* format,
 }
 
 void ScanLineInto(std::string_view text, const char* format, LineShape shape,
-                  ScannedLine* out) {
-  ScannedLine& line = *out;
-  switch (shape) {
-    case LineShape::kAddress: {
-      // The text is kept cut to 19 characters; what tells the address
-      // apart is worked out from the whole word.
-      std::string_view address;
-      const ScanField fields[] = {ScanView(&address)};
-      line.count = ScanTemplate(text, format, fields, 1);
-      if (line.count == 1) {
-        CopyCut(line.text, kAddressMax, address);
-        line.addressText = AddressTextOf(address);
-      }
-      break;
-    }
-    case LineShape::kTraffic: {
-      int64_t sent = 0;  // the two byte counts, not used
-      int64_t received = 0;
-      const ScanField fields[] = {ScanLong(&sent), ScanLong(&received),
-                                  ScanText(line.text, kOnlineTextMax)};
-      line.count = ScanTemplate(text, format, fields, 3);
-      if (line.count == 3) line.onlineSeconds = ClockSeconds(line.text);
-      break;
-    }
-    case LineShape::kPlainTransfer: {
-      // A name the scan doesn't reach is empty, and has a category too.
-      const ScanField fields[] = {ScanText(line.text, kFileNameMax),
-                                  ScanLong(&line.size), ScanInt(&line.cps)};
-      line.count = ScanTemplate(text, format, fields, 3);
-      line.category = CategoryOfFile(line.text);
-      std::memcpy(line.upperName, line.text, kFileNameMax);
-      break;
-    }
-    case LineShape::kBatchStart: {
-      int32_t number = 0;  // the number after the dash, not used
-      char path[kPathMax];  // set by the scan when count reaches 2
-      const ScanField fields[] = {ScanInt(&number), ScanText(path, sizeof path),
-                                  ScanLong(&line.size)};
-      line.count = ScanTemplate(text, format, fields, 3);
-      if (line.count >= 2) {
-        CopyFileName(path, line.text, kFileNameMax);
-        std::memcpy(line.upperName, line.text, kFileNameMax);
-        line.category = CategoryOfFile(line.upperName);
-      }
-      break;
-    }
-    case LineShape::kBatchDone: {
-      const ScanField fields[] = {ScanInt(&line.cps)};
-      line.count = ScanTemplate(text, format, fields, 1);
-      break;
-    }
-    case LineShape::kNone:
-      break;
-  }
+                  ScannedLine* line) {
+  ScanShapeInto(shape, line, [&](const ScanField* fields, size_t count) {
+    return ScanTemplate(text, format, fields, count);
+  });
 }
 
 void PrepareLineScan() {
@@ -114,6 +136,21 @@ void PrepareLineScan() {
     LiteralStart[slot] =
         ScanLiteralStart(TemplateText(static_cast<TemplateSlot>(slot)));
   }
+  // Each program is compiled for the fields its shape's scan gives: the
+  // scan is run once with a compile in place of the reading.
+  for (int slot = 0; slot < kFullTemplateCount; ++slot) {
+    const char* format = TemplateText(static_cast<TemplateSlot>(slot));
+    const size_t known = LiteralStart[slot];
+    SlotPrograms& programs = Programs[slot];
+    ScannedLine unused;
+    ScanShapeInto(ShapeOfSlot(static_cast<TemplateSlot>(slot)), &unused,
+                  [&](const ScanField* fields, size_t count) {
+      programs.whole = CompileScanProgram(format, fields, count);
+      programs.rest = CompileScanProgram(format + known, fields, count);
+      return 0;
+    });
+  }
+  ProgramsMade = true;
 }
 
 ScannedLine ScanRecognisedLine(std::string_view text, TemplateSlot slot) {
@@ -124,15 +161,24 @@ ScannedLine ScanRecognisedLine(std::string_view text, TemplateSlot slot) {
 
 void ScanRecognisedLineInto(std::string_view text, TemplateSlot slot,
                             ScannedLine* line) {
+  line->slot = slot;
+  if (!ProgramsMade || slot >= kFullTemplateCount) {
+    ScanLineInto(text, TemplateText(slot), ShapeOfSlot(slot), line);
+    return;
+  }
   const char* format = TemplateText(slot);
-  size_t known = LiteralStart[slot];
+  const size_t known = LiteralStart[slot];
+  const SlotPrograms& programs = Programs[slot];
+  const ScanProgram* program = &programs.whole;
   if (known != 0 && known <= text.size() &&
       std::memcmp(text.data(), format, known) == 0) {
     text.remove_prefix(known);
-    format += known;
+    program = &programs.rest;
   }
-  ScanLineInto(text, format, ShapeOfSlot(slot), line);
-  line->slot = slot;
+  ScanShapeInto(ShapeOfSlot(slot), line,
+                [&](const ScanField* fields, size_t /*count*/) {
+    return RunScanProgram(*program, text, fields);
+  });
 }
 
 TemplateSlot AheadScanSlot(FoundTexts found) {

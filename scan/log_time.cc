@@ -8,6 +8,7 @@
 
 #include "base/text.h"
 #include "stats/day_stats.h"
+#include "templates/scan_program.h"
 #include "templates/template_scan.h"
 
 namespace {
@@ -225,6 +226,8 @@ int64_t ClockSeconds(std::string_view text) {
   int32_t seconds = 0;
   const ScanField fields[] = {ScanInt(&hours), ScanInt(&minutes),
                               ScanInt(&seconds)};
-  ScanTemplate(text, "%d:%d:%d", fields, 3);
+  // Compiled once: every traffic line's on-line text is read with it.
+  static const ScanProgram kClock = CompileScanProgram("%d:%d:%d", fields, 3);
+  RunScanProgram(kClock, text, fields);
   return int64_t{hours} * 3600 + int64_t{minutes} * 60 + seconds;
 }

@@ -1,0 +1,217 @@
+// Tests of the compiled template programs: each gives exactly what the
+// scanner that reads the format every time gives, over the scanner's own
+// cases, for fields of every kind and capacity, and over generated
+// templates and lines.
+#include "templates/scan_program.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "templates/template_scan.h"
+#include "templates/template_scan_cases.h"
+
+namespace {
+
+constexpr size_t kFieldsMax = 4;
+constexpr size_t kBufferMax = 80;
+
+struct FieldShape {
+  ScanKind kind;
+  size_t capacity;  // kText
+};
+
+// The outputs of one scan, every one preset so that an output left alone
+// shows, and whether a view points where the other scan's does.
+struct Outputs {
+  char texts[kFieldsMax][kBufferMax];
+  std::string strings[kFieldsMax];
+  std::string_view views[kFieldsMax];
+  int32_t ints[kFieldsMax];
+  int64_t longs[kFieldsMax];
+  ScanField fields[kFieldsMax];
+
+  explicit Outputs(const std::vector<FieldShape>& shapes) {
+    for (size_t i = 0; i < kFieldsMax; ++i) {
+      std::memset(texts[i], 'u', kBufferMax);
+      strings[i] = "untouched";
+      views[i] = "untouched";
+      ints[i] = -77;
+      longs[i] = -77;
+    }
+    for (size_t i = 0; i < shapes.size(); ++i) {
+      switch (shapes[i].kind) {
+        case ScanKind::kText:
+          fields[i] = ScanText(texts[i], shapes[i].capacity);
+          break;
+        case ScanKind::kString:
+          fields[i] = ScanString(&strings[i]);
+          break;
+        case ScanKind::kView:
+          fields[i] = ScanView(&views[i]);
+          break;
+        case ScanKind::kInt:
+          fields[i] = ScanInt(&ints[i]);
+          break;
+        case ScanKind::kLong:
+          fields[i] = ScanLong(&longs[i]);
+          break;
+      }
+    }
+  }
+};
+
+// Scans input with format both ways and expects the same count and the
+// same outputs, views included (they point into the same input).
+void ExpectSameScan(const std::string& format, std::string_view input,
+                    const std::vector<FieldShape>& shapes) {
+  SCOPED_TRACE("format \"" + format + "\" input \"" + std::string(input) +
+               "\" fields " + std::to_string(shapes.size()));
+  Outputs reference(shapes);
+  Outputs compiled(shapes);
+  int expected =
+      ScanTemplate(input, format.c_str(), reference.fields, shapes.size());
+  ScanProgram program =
+      CompileScanProgram(format.c_str(), compiled.fields, shapes.size());
+  EXPECT_EQ(RunScanProgram(program, input, compiled.fields), expected);
+  for (size_t i = 0; i < kFieldsMax; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(std::memcmp(compiled.texts[i], reference.texts[i], kBufferMax),
+              0);
+    EXPECT_EQ(compiled.strings[i], reference.strings[i]);
+    EXPECT_EQ(compiled.views[i].data(), reference.views[i].data());
+    EXPECT_EQ(compiled.views[i].size(), reference.views[i].size());
+    EXPECT_EQ(compiled.ints[i], reference.ints[i]);
+    EXPECT_EQ(compiled.longs[i], reference.longs[i]);
+  }
+}
+
+// The field lists a format is tried with: for each text conversion a
+// buffer of 80, 4, 1 or 0 bytes, a string or a view; numbers as int32 and
+// int64; and lists that don't fit: every field a number, every field a
+// text, one field fewer.
+std::vector<std::vector<FieldShape>> FieldListsFor(const std::string& format) {
+  std::vector<char> conversions;
+  for (size_t at = 0; at < format.size(); ++at) {
+    if (format[at] != '%' || at + 1 == format.size()) continue;
+    char next = format[++at];
+    if (next == 's' || next == 'd') conversions.push_back(next);
+    if (next == 'l' && at + 1 < format.size() && format[at + 1] == 'd') {
+      conversions.push_back('l');
+      ++at;
+    }
+  }
+  if (conversions.size() > kFieldsMax) conversions.resize(kFieldsMax);
+  const FieldShape kTexts[] = {{ScanKind::kText, kBufferMax},
+                               {ScanKind::kText, 4},
+                               {ScanKind::kText, 1},
+                               {ScanKind::kText, 0},
+                               {ScanKind::kString, 0},
+                               {ScanKind::kView, 0}};
+  std::vector<std::vector<FieldShape>> lists;
+  for (size_t variant = 0; variant < std::size(kTexts); ++variant) {
+    std::vector<FieldShape> list;
+    for (char c : conversions) {
+      if (c == 's') list.push_back(kTexts[variant]);
+      else if (c == 'd') list.push_back({variant % 2 == 0 ? ScanKind::kInt : ScanKind::kLong, 0});
+      else list.push_back({variant % 2 == 0 ? ScanKind::kLong : ScanKind::kInt, 0});
+    }
+    lists.push_back(list);
+  }
+  lists.push_back(std::vector<FieldShape>(kFieldsMax, {ScanKind::kInt, 0}));
+  lists.push_back(
+      std::vector<FieldShape>(kFieldsMax, {ScanKind::kText, kBufferMax}));
+  if (!lists[0].empty()) {
+    lists.push_back(std::vector<FieldShape>(lists[0].begin(), lists[0].end() - 1));
+  }
+  return lists;
+}
+
+void ExpectSameScanForEveryFieldList(const std::string& format,
+                                     std::string_view input) {
+  for (const std::vector<FieldShape>& list : FieldListsFor(format)) {
+    ExpectSameScan(format, input, list);
+  }
+}
+
+TEST(ScanProgram, GivesTheScannersAnswersOnItsCases) {
+  for (const SscanfCase& row : kSscanfCases) {
+    ExpectSameScanForEveryFieldList(row.format, row.line);
+  }
+  // Beyond sscanf: stops, long words and numbers, white space of every
+  // kind, literals longer than one step, input that ends in a literal.
+  struct Row {
+    const char* format;
+    std::string line;
+  };
+  const Row rows[] = {
+      {"%d %x", "12 34"},
+      {"%d %5s", "12 34"},
+      {"%d %", "12 34"},
+      {"%d %l", "12 34"},
+      {"%d %lx", "12 34"},
+      {"%d %ld %s", std::string(200, '9') + " -" + std::string(40, '9') + " e"},
+      {"%s %s", "ABCDEFGH 12"},
+      {"%s", std::string(300, 'w')},
+      {" \t\r\n%s \v\f", "\v\f\r word \t"},
+      {"Receiving completed, average CPS: %d",
+       "Receiving completed, average CPS:12"},
+      {"Receiving completed, average CPS: %d", "Receiving completed, aver"},
+      {"abcdefghijklmnopq%d", "abcdefghijklmnopq5"},
+      {"abcdefghijklmnopq%d", "abcdefghijklmnopr5"},
+      {"abcdefgh", "abcdefg"},
+      {"(%%)%%%d", "( %)\t%7"},
+  };
+  for (const Row& row : rows) {
+    ExpectSameScanForEveryFieldList(row.format, row.line);
+  }
+  // The input is length-delimited: nothing after its end is read.
+  const std::string digits = "12345 abcdefgh";
+  for (size_t size = 0; size <= digits.size(); ++size) {
+    ExpectSameScanForEveryFieldList("%d abcdefgh", std::string_view(digits).substr(0, size));
+  }
+}
+
+// Templates put together from pieces, and lines that follow them or stray
+// from them at random: spaces of any length or none, words, numbers of any
+// size and sign, literals changed in one byte, lines cut anywhere.
+TEST(ScanProgram, GivesTheScannersAnswersOnGeneratedTemplates) {
+  const char* const kPieces[] = {
+      "Sent:", " ", "  ", "\t", "%s", "%d", "%ld", "%%", "(", ")", ",",
+      "CPS:", "%x", "%l", "\xC4", "on-line", "Receiving completed,", "-"};
+  std::mt19937 random(20240601);
+  auto pick = [&](size_t n) {
+    return static_cast<size_t>(random() % static_cast<uint32_t>(n));
+  };
+  const char* const kWords[] = {"A", "FILE.ZIP", "C:\\IN\\X.TIC", "0:05:12",
+                                "%", "\xDC\xDC", "w\x01x"};
+  const char* const kNumbers[] = {"0", "-1", "+7", "2147483648",
+                                  "99999999999999999999", "-", "12x"};
+  const char* const kSpaces[] = {"", " ", "\t\t", "\r\n", " \v "};
+  for (int round = 0; round < 3000; ++round) {
+    std::string format;
+    std::string line;
+    size_t pieces = 1 + pick(7);
+    for (size_t i = 0; i < pieces; ++i) {
+      std::string piece = kPieces[pick(std::size(kPieces))];
+      format += piece;
+      if (piece == "%s") line += kWords[pick(std::size(kWords))];
+      else if (piece == "%d" || piece == "%ld") line += kNumbers[pick(std::size(kNumbers))];
+      else if (piece == "%%") line += "%";
+      else if (piece.find_first_not_of(" \t") == std::string::npos) line += kSpaces[pick(std::size(kSpaces))];
+      else line += piece;
+      if (pick(4) == 0) line += kSpaces[pick(std::size(kSpaces))];
+    }
+    if (!line.empty() && pick(5) == 0) line[pick(line.size())] ^= 1;
+    if (pick(3) == 0) line.resize(pick(line.size() + 1));
+    ExpectSameScanForEveryFieldList(format, line);
+    if (testing::Test::HasFailure()) return;
+  }
+}
+
+}  // namespace
