@@ -5,7 +5,9 @@
 #ifndef KORVATH_TEMPLATES_SCAN_READING_H_
 #define KORVATH_TEMPLATES_SCAN_READING_H_
 
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <string_view>
@@ -53,13 +55,39 @@ struct ScanInput {
   }
 };
 
+// The first white-space byte from at on, or end. Words are file names,
+// paths and addresses: eight bytes are looked at in one step for a byte
+// below 0x21 (white space is 9..13 and 32), and only such a byte is looked
+// up; a control byte that is no white space belongs to the word.
+inline const char* WordEnd(const char* at, const char* end) {
+  if constexpr (std::endian::native == std::endian::little) {
+    constexpr uint64_t kOnes = 0x0101010101010101u;
+    constexpr uint64_t kHighs = 0x8080808080808080u;
+    while (end - at >= 8) {
+      uint64_t bytes;
+      std::memcpy(&bytes, at, sizeof bytes);
+      // The lowest flag is exact: it marks the first byte below 0x21.
+      uint64_t below = (bytes - kOnes * 0x21) & ~bytes & kHighs;
+      if (below == 0) {
+        at += 8;
+        continue;
+      }
+      at += std::countr_zero(below) / 8;
+      if (IsScanSpace(*at)) return at;
+      ++at;
+    }
+  }
+  while (at != end && !IsScanSpace(*at)) ++at;
+  return at;
+}
+
 // "%s": skips white space, then takes the run of characters up to the next
 // white space or the end. False when the input ends first.
 inline bool ScanWord(ScanInput* in, std::string_view* word) {
   in->SkipSpace();
   if (in->at == in->end) return false;
   const char* start = in->at;
-  while (in->at != in->end && !IsScanSpace(*in->at)) ++in->at;
+  in->at = WordEnd(in->at, in->end);
   *word = std::string_view(start, static_cast<size_t>(in->at - start));
   return true;
 }
