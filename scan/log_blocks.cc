@@ -141,8 +141,11 @@ void AnalyseLogBlock(LogBlock* block, bool everyTimedLine) {
                                               : nullptr;
   PlatMarkBlock(data, block->size, tables, {lineEnds, nuls, starts});
   uint32_t lineIndex = 0;
+  // The work of each line is inlined into the walk: a call for each of
+  // them would cost more than most lines' work.
   WalkBlockPieces(data, block->size, lineEnds, nuls,
-                  [&](std::string_view line, size_t offset) {
+                  [&](std::string_view line, size_t offset)
+                      __attribute__((always_inline)) {
     uint32_t index = lineIndex++;
     if (line.size() < 2) return;
     // An event is written in place, each field once: one built on the stack
