@@ -58,6 +58,12 @@ struct LineFilterState {
   std::string texts[kNeedleMax];  // kept for the search of every line
   size_t coveredCount = 0;
   CoveredText covered[kNeedleMax];
+  // The same, made for the search: the bits of the covered texts equal to
+  // each kept text, by the index of its bit, and which kept texts cover
+  // any text at all.
+  FoundTexts sameTexts[kNeedleMax];
+  FoundTexts coverBits = 0;
+  FoundTexts longerCoverBits = 0;  // of covers with a longer text left out
   size_t windowLength = 0;
   size_t groupSize = 0;    // 1 .. kGroupMax, at most windowLength
   size_t step = 0;         // windowLength - groupSize + 1
@@ -207,14 +213,53 @@ FoundTexts SearchEveryText(std::string_view text) {
 // The bits of the texts left out as covered that text holds, beside found,
 // the bits of the needles it holds.
 FoundTexts AddCoveredTexts(std::string_view text, FoundTexts found) {
-  if (found == 0) return 0;
+  FoundTexts covers = found & Filter.coverBits;
+  if (covers == 0) return found;
+  const FoundTexts needles = found;
+  for (FoundTexts bits = covers; bits != 0; bits &= bits - 1) {
+    found |= Filter.sameTexts[std::countr_zero(bits)];
+  }
+  if ((needles & Filter.longerCoverBits) == 0) return found;
   for (size_t i = 0; i < Filter.coveredCount; ++i) {
     const CoveredText& c = Filter.covered[i];
-    if ((found & c.coverBit) == 0) continue;
-    if (c.sameText || Contains(text, Filter.texts[c.text]))
-      found |= FoundTexts{1} << c.text;
+    if (c.sameText || (needles & c.coverBit) == 0) continue;
+    if (Contains(text, Filter.texts[c.text])) found |= FoundTexts{1} << c.text;
   }
   return found;
+}
+
+// The tables of AddCoveredTexts, from the covered texts noted.
+void IndexCoveredTexts() {
+  for (size_t i = 0; i < Filter.coveredCount; ++i) {
+    const CoveredText& c = Filter.covered[i];
+    Filter.coverBits |= c.coverBit;
+    if (c.sameText) {
+      Filter.sameTexts[std::countr_zero(c.coverBit)] |= FoundTexts{1} << c.text;
+    } else {
+      Filter.longerCoverBits |= c.coverBit;
+    }
+  }
+}
+
+// Whether the size bytes at a equal those at b, for size of at least 8:
+// eight bytes a step, the last step ending at the last byte.
+inline bool EqualLongBytes(const unsigned char* a, const unsigned char* b,
+                           size_t size) {
+  uint64_t x;
+  uint64_t y;
+  for (size_t at = 0; at + 8 < size; at += 8) {
+    std::memcpy(&x, a + at, 8);
+    std::memcpy(&y, b + at, 8);
+    if (x != y) return false;
+  }
+  std::memcpy(&x, a + size - 8, 8);
+  std::memcpy(&y, b + size - 8, 8);
+  return x == y;
+}
+
+inline bool EqualBytes(const unsigned char* a, const unsigned char* b,
+                       size_t size) {
+  return size >= 8 ? EqualLongBytes(a, b, size) : std::memcmp(a, b, size) == 0;
 }
 
 // The start tables of the needles: needle i in group i % 8, its first
@@ -287,6 +332,7 @@ void BuildLineFilterFrom(const std::string_view* texts, size_t count) {
     needle.bit = FoundTexts{1} << kept[i];
   }
   NoteCoveredTexts(texts, count, kept, keptCount);
+  IndexCoveredTexts();
   Filter.needleCount = keptCount;
   Filter.windowLength = window;
   Filter.groupSize = window < kGroupMax ? window : kGroupMax;
@@ -354,7 +400,7 @@ FoundTexts ConfirmMarkedTexts(std::string_view text, size_t offset,
            needles != 0; needles &= needles - 1) {
         const Needle& needle = Filter.needles[std::countr_zero(needles)];
         if (needle.start == first && needle.length <= n - at &&
-            std::memcmp(s + at, needle.text, needle.length) == 0) {
+            EqualBytes(s + at, needle.text, needle.length)) {
           found |= needle.bit;
         }
       }
@@ -367,6 +413,9 @@ void ResetLineFilter() {
   Filter.everyLine = true;
   Filter.textCount = 0;
   Filter.coveredCount = 0;
+  std::memset(Filter.sameTexts, 0, sizeof Filter.sameTexts);
+  Filter.coverBits = 0;
+  Filter.longerCoverBits = 0;
   Filter.windowLength = 0;
   Filter.groupSize = 0;
   Filter.step = 0;
