@@ -6,6 +6,7 @@
 #define KORVATH_TEMPLATES_SCAN_READING_H_
 
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -106,12 +107,25 @@ inline bool ScanNumber(ScanInput* in, bool* negative, uint64_t* magnitude) {
     ++at;
   }
   if (at == in->end || !IsAsciiDigit(*at)) return false;
+  // The digits are read without a test of the saturation point, which
+  // eighteen digits of any value stay far below; a longer run, which no
+  // count of a log has, is read again with it.
+  constexpr ptrdiff_t kPlainDigits = 18;
+  const char* digits = at;
   uint64_t value = 0;
-  for (; at != in->end && IsAsciiDigit(*at); ++at) {
-    uint64_t digit = static_cast<uint64_t>(*at - '0');
-    // Below kSaturated / 10 no digit can pass the saturation point.
-    bool room = value < kSaturated / 10 || value <= (kSaturated - digit) / 10;
-    value = room ? value * 10 + digit : kSaturated;
+  for (; at != in->end; ++at) {
+    auto digit = static_cast<unsigned char>(*at - '0');
+    if (digit > 9) break;
+    value = value * 10 + digit;
+  }
+  if (at - digits > kPlainDigits) {
+    value = 0;
+    for (const char* d = digits; d != at; ++d) {
+      uint64_t digit = static_cast<uint64_t>(*d - '0');
+      // Below kSaturated / 10 no digit can pass the saturation point.
+      bool room = value < kSaturated / 10 || value <= (kSaturated - digit) / 10;
+      value = room ? value * 10 + digit : kSaturated;
+    }
   }
   in->at = at;
   *magnitude = value;
