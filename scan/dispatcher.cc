@@ -134,8 +134,8 @@ void TakePlainTransfer(const LineAtHand& line, TemplateSlot format,
   const ScannedLine& scanned = line.ScanWith(format);
   RecordCategorisedTransfer(
       lineBuffer,
-      TransferTexts{date, time, Session.currentAddress, scanned.upperName},
-      direction, scanned.size, scanned.cps, scanned.category,
+      TransferTexts{date, time, Session.currentAddress, scanned.file.upperName},
+      direction, scanned.file.size, scanned.cps, scanned.category,
       &Session.currentAddressText);
 }
 
@@ -149,10 +149,10 @@ void StartBatch(const LineAtHand& line, TemplateSlot format,
   Session.batchPending = true;
   Session.batchTransfersSeen = true;
   const ScannedLine& scanned = line.ScanWith(format);
-  pending.size = scanned.size;
+  pending.size = scanned.file.size;
   if (scanned.count >= 2) {
     CopyScannedText(pending.name, scanned);
-    std::memcpy(pending.upperName, scanned.upperName, kFileNameMax);
+    std::memcpy(pending.upperName, scanned.file.upperName, kFileNameMax);
     pending.category = scanned.category;
   }
 }

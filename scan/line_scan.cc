@@ -50,8 +50,9 @@ void ScanShapeInto(LineShape shape, ScannedLine* out, Scan&& scan) {
       // The text is kept cut to 19 characters; what tells the address
       // apart is worked out from the whole word.
       std::string_view address;
+      line.addressText = AddressText{};
       const ScanField fields[] = {ScanView(&address)};
-      line.count = scan(fields, 1);
+      line.count = static_cast<int8_t>(scan(fields, 1));
       if (line.count == 1) {
         CopyCut(line.text, kAddressMax, address);
         line.addressText = AddressTextOf(address);
@@ -61,37 +62,41 @@ void ScanShapeInto(LineShape shape, ScannedLine* out, Scan&& scan) {
     case LineShape::kTraffic: {
       int64_t sent = 0;  // the two byte counts, not used
       int64_t received = 0;
+      line.onlineSeconds = 0;
       const ScanField fields[] = {ScanLong(&sent), ScanLong(&received),
                                   ScanText(line.text, kOnlineTextMax)};
-      line.count = scan(fields, 3);
+      line.count = static_cast<int8_t>(scan(fields, 3));
       if (line.count == 3) line.onlineSeconds = ClockSeconds(line.text);
       break;
     }
     case LineShape::kPlainTransfer: {
       // A name the scan doesn't reach is empty, and has a category too.
+      line.file = ScannedFile{};
       const ScanField fields[] = {ScanText(line.text, kFileNameMax),
-                                  ScanLong(&line.size), ScanInt(&line.cps)};
-      line.count = scan(fields, 3);
+                                  ScanLong(&line.file.size),
+                                  ScanInt(&line.cps)};
+      line.count = static_cast<int8_t>(scan(fields, 3));
       line.category = CategoryOfFile(line.text);
-      std::memcpy(line.upperName, line.text, kFileNameMax);
+      std::memcpy(line.file.upperName, line.text, kFileNameMax);
       break;
     }
     case LineShape::kBatchStart: {
       int32_t number = 0;  // the number after the dash, not used
       char path[kPathMax];  // set by the scan when count reaches 2
+      line.file = ScannedFile{};
       const ScanField fields[] = {ScanInt(&number), ScanText(path, sizeof path),
-                                  ScanLong(&line.size)};
-      line.count = scan(fields, 3);
+                                  ScanLong(&line.file.size)};
+      line.count = static_cast<int8_t>(scan(fields, 3));
       if (line.count >= 2) {
         CopyFileName(path, line.text, kFileNameMax);
-        std::memcpy(line.upperName, line.text, kFileNameMax);
-        line.category = CategoryOfFile(line.upperName);
+        std::memcpy(line.file.upperName, line.text, kFileNameMax);
+        line.category = CategoryOfFile(line.file.upperName);
       }
       break;
     }
     case LineShape::kBatchDone: {
       const ScanField fields[] = {ScanInt(&line.cps)};
-      line.count = scan(fields, 1);
+      line.count = static_cast<int8_t>(scan(fields, 1));
       break;
     }
     case LineShape::kNone:

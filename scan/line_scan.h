@@ -26,28 +26,40 @@ enum class LineShape {
 };
 LineShape ShapeOfSlot(TemplateSlot slot);
 
-// The fields of one scan. Fields the scan doesn't reach keep these values;
-// count tells which text was reached (text is the first field of an address
-// or plain transfer, the second of a batch start, the third of traffic).
-struct ScannedLine {
+// The file of a plain transfer or batch start.
+struct ScannedFile {
+  int64_t size = 0;                   // transfer or batch start size
+  char upperName[kFileNameMax] = {};  // its file name upper-cased
+};
+
+// The fields of one scan, in one cache line: the workers write one for
+// each recognised line they scan ahead and the pass reads it on another
+// thread, so a scan holds only what the dispatcher takes from its shape.
+// Fields the scan doesn't reach keep these values; count tells which text
+// was reached (text is the first field of an address or plain transfer,
+// the second of a batch start, the third of traffic).
+struct alignas(64) ScannedLine {
+  ScannedLine() : file() {}
+
   TemplateSlot slot = kTemplateSlotCount;  // the template of the scan
-  int count = 0;                           // fields stored
-  int64_t size = 0;                        // transfer or batch start size
   int32_t cps = 0;                         // transfer or completion CPS
+  int8_t count = 0;                        // fields stored
   // A plain transfer: the category of its name (upper-cased in text); a
   // batch start: the category of its file name (text keeps its case). 0
   // for any other line, and when the scan doesn't reach the name.
   FileCategory category = '\0';
-  // A plain transfer or batch start: its file name upper-cased.
-  char upperName[kFileNameMax] = {};
-  int64_t onlineSeconds = 0;  // traffic: ClockSeconds of the on-line text
-  // An address reached: AddressTextOf its whole text.
-  AddressText addressText;
   // The address (cut to kAddressMax - 1), the file name (kFileNameMax - 1,
   // of a batch start the last component of its path) or the on-line text
   // (kOnlineTextMax - 1).
   char text[kAddressMax] = {};
+  // By the shape of the line (the others are not set):
+  union {
+    ScannedFile file;         // a plain transfer or batch start
+    AddressText addressText;  // an address reached: AddressTextOf its text
+    int64_t onlineSeconds;    // traffic: ClockSeconds of the on-line text
+  };
 };
+static_assert(sizeof(ScannedLine) == 64);
 
 // Scans text with format as a line of the given shape.
 ScannedLine ScanLineAs(std::string_view text, const char* format,

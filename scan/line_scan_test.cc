@@ -17,17 +17,31 @@
 
 namespace {
 
-void ExpectSameLine(const ScannedLine& compiled, const ScannedLine& reference) {
+// The fields of a scan by its shape, as the dispatcher reads them.
+void ExpectSameLine(LineShape shape, const ScannedLine& compiled,
+                    const ScannedLine& reference) {
   EXPECT_EQ(compiled.count, reference.count);
-  EXPECT_EQ(compiled.size, reference.size);
   EXPECT_EQ(compiled.cps, reference.cps);
   EXPECT_EQ(compiled.category, reference.category);
-  EXPECT_STREQ(compiled.upperName, reference.upperName);
-  EXPECT_EQ(compiled.onlineSeconds, reference.onlineSeconds);
-  EXPECT_EQ(compiled.addressText.length, reference.addressText.length);
-  EXPECT_EQ(compiled.addressText.hash, reference.addressText.hash);
-  EXPECT_TRUE(compiled.addressText.key == reference.addressText.key);
   EXPECT_STREQ(compiled.text, reference.text);
+  switch (shape) {
+    case LineShape::kAddress:
+      EXPECT_EQ(compiled.addressText.length, reference.addressText.length);
+      EXPECT_EQ(compiled.addressText.hash, reference.addressText.hash);
+      EXPECT_TRUE(compiled.addressText.key == reference.addressText.key);
+      break;
+    case LineShape::kTraffic:
+      EXPECT_EQ(compiled.onlineSeconds, reference.onlineSeconds);
+      break;
+    case LineShape::kPlainTransfer:
+    case LineShape::kBatchStart:
+      EXPECT_EQ(compiled.file.size, reference.file.size);
+      EXPECT_STREQ(compiled.file.upperName, reference.file.upperName);
+      break;
+    case LineShape::kBatchDone:
+    case LineShape::kNone:
+      break;
+  }
 }
 
 // The message texts of the example logs (column 10 on), each also cut at
@@ -58,7 +72,7 @@ void ExpectSameScans(const std::vector<std::string>& messages) {
     SCOPED_TRACE(TemplateText(s));
     for (const std::string& message : messages) {
       SCOPED_TRACE(message);
-      ExpectSameLine(ScanRecognisedLine(message, s),
+      ExpectSameLine(ShapeOfSlot(s), ScanRecognisedLine(message, s),
                      ScanLineAs(message, TemplateText(s), ShapeOfSlot(s)));
       if (testing::Test::HasFailure()) return;
     }

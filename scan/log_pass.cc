@@ -159,11 +159,8 @@ void TakeLogBlock(const LogBlock& block, PassState* pass,
       PlatPrefetch(&events[i + kPrefetchAhead]);
       int32_t ahead = events[i + kPrefetchAhead].ahead;
       if (ahead >= 0) {
-        // A scan spans two cache lines; both are asked for.
-        const char* scan = reinterpret_cast<const char*>(
-            &block.scans[static_cast<size_t>(ahead)]);
-        PlatPrefetch(scan);
-        PlatPrefetch(scan + sizeof(ScannedLine) - 1);
+        // A scan is one cache line.
+        PlatPrefetch(&block.scans[static_cast<size_t>(ahead)]);
       }
     }
     // The lines before this one are taken; it is counted after it is taken.
