@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "platform/simd_bytes.h"
+#include "scan/block_pieces.h"
 #include "templates/template_table.h"
 
 // The texts of the template table that the dispatcher searches lines for,
@@ -77,6 +78,29 @@ inline FoundTexts FindMarkedTexts(std::string_view text, size_t offset,
   }
   return ConfirmMarkedTexts(text, offset, starts);
 }
+
+// FindMarkedTexts for the texts of a block taken in the order of their
+// offsets: the next marked place is kept from one text to the next, so
+// that a text with no mark before its end (most lines) is answered by one
+// comparison instead of a look at its words of marks.
+class MarkedTextsInOrder {
+ public:
+  MarkedTextsInOrder(const uint64_t* starts, size_t size)
+      : starts_(starts), size_(size), next_(NextMarkedByte(starts, 0, size)) {}
+
+  // The texts of text at offset, which is at or after the offset of the
+  // text before.
+  FoundTexts Find(std::string_view text, size_t offset) {
+    if (next_ < offset) next_ = NextMarkedByte(starts_, offset, size_);
+    if (text.empty() || next_ >= offset + text.size()) return 0;
+    return ConfirmMarkedTexts(text, offset, starts_);
+  }
+
+ private:
+  const uint64_t* starts_;
+  size_t size_;
+  size_t next_;  // the first marked place at or after the last offset
+};
 
 // Forgets the filter: every text may matter again.
 void ResetLineFilter();

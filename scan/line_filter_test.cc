@@ -111,13 +111,18 @@ void ExpectBlockAgreement(const std::vector<std::string>& lines,
     PlatMarkBlockAt(level, block.data(), block.size(), tables,
                     {lineEnds.data(), nuls.data(), starts.data()});
     size_t index = 0;
+    MarkedTextsInOrder inOrder(starts.data(), block.size());
     WalkBlockPieces(block.data(), block.size(), lineEnds.data(), nuls.data(),
                     [&](std::string_view piece, size_t offset) {
       size_t column = std::min(index++ % 11, piece.size());
       std::string text(piece.substr(column));
+      FoundTexts expected = ExpectedFound(text, texts);
       ASSERT_EQ(FindMarkedTexts(piece.substr(column), offset + column,
                                 starts.data()),
-                ExpectedFound(text, texts))
+                expected)
+          << "text: " << text;
+      // The same taken in order, as the analysis of a block takes them.
+      ASSERT_EQ(inOrder.Find(piece.substr(column), offset + column), expected)
           << "text: " << text;
     });
   }

@@ -140,6 +140,7 @@ void AnalyseLogBlock(LogBlock* block, bool everyTimedLine) {
       PlatSimdBest() >= PlatSimdLevel::kSsse3 ? LineFilterStartTables()
                                               : nullptr;
   PlatMarkBlock(data, block->size, tables, {lineEnds, nuls, starts});
+  MarkedTextsInOrder marked(starts, block->size);
   uint32_t lineIndex = 0;
   // The work of each line is inlined into the walk: a call for each of
   // them would cost more than most lines' work.
@@ -172,8 +173,7 @@ void AnalyseLogBlock(LogBlock* block, bool everyTimedLine) {
       std::string_view text = MessageOf(line);
       FoundTexts found =
           tables != nullptr
-              ? FindMarkedTexts(text, static_cast<size_t>(text.data() - data),
-                                starts)
+              ? marked.Find(text, static_cast<size_t>(text.data() - data))
               : FindLineTexts(text);
       if (found != 0) flags |= kEventFound;
       if (flags != 0 || everyTimedLine) {
