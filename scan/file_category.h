@@ -2,11 +2,13 @@
 #ifndef KORVATH_SCAN_FILE_CATEGORY_H_
 #define KORVATH_SCAN_FILE_CATEGORY_H_
 
+#include "base/capacities.h"
 #include "stats/traffic.h"
 
-// Upper-cases name in place and gives its category letter: by the
-// extension of exactly three characters after the first dot, 'F' without
-// one.
-FileCategory CategoryOfFile(char* name);
+// Upper-cases name (terminated within its buffer; the bytes after the
+// terminator are left as they are) in place and gives its category
+// letter: by the extension of exactly three characters after the first
+// dot, 'F' without one.
+FileCategory CategoryOfFile(char (&name)[kFileNameMax]);
 
 #endif  // KORVATH_SCAN_FILE_CATEGORY_H_

@@ -76,8 +76,9 @@ void ScanShapeInto(LineShape shape, ScannedLine* out, Scan&& scan) {
                                   ScanLong(&line.file.size),
                                   ScanInt(&line.cps)};
       line.count = static_cast<int8_t>(scan(fields, 3));
-      line.category = CategoryOfFile(line.text);
       std::memcpy(line.file.upperName, line.text, kFileNameMax);
+      line.category = CategoryOfFile(line.file.upperName);
+      std::memcpy(line.text, line.file.upperName, kFileNameMax);
       break;
     }
     case LineShape::kBatchStart: {

@@ -48,6 +48,9 @@ TEST(CategoryOfFile, ClassifiesByTheExtensionAfterTheFirstDot) {
       {"X.MX0", "X.MX0", 'F'},
       {"", "", 'F'},
       {"\xe4.pkt", "\xe4.PKT", 'N'},  // only a to z change
+      {"abcdefgh.req", "ABCDEFGH.REQ", 'R'},  // the dot in the second half
+      {"abcdefghijk.tic", "ABCDEFGHIJK.TIC", 'T'},  // fifteen characters
+      {"`az{@AZ[.pkt", "`AZ{@AZ[.PKT", 'N'},  // the bytes around a to z
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -56,6 +59,13 @@ TEST(CategoryOfFile, ClassifiesByTheExtensionAfterTheFirstDot) {
     EXPECT_EQ(CategoryOfFile(name), c.category);
     EXPECT_STREQ(name, c.upper);
   }
+  // The bytes after the terminator are not the name's: a dot or letters
+  // there change nothing, and they are left as they are.
+  char name[kFileNameMax] = {'a', '.', 'r', 'e', 'q', 'x', '\0',
+                             'b', '.', 'p', 'k', 't', '\0', 'z', 'z', 'z'};
+  EXPECT_EQ(CategoryOfFile(name), 'F');
+  EXPECT_EQ(std::string(name, sizeof name),
+            std::string("A.REQX\0b.pkt\0zzz", sizeof name));
 }
 
 class RecordTransferTest : public ::testing::Test {
