@@ -378,33 +378,48 @@ const PlatStartTables* LineFilterStartTables() {
              : &Filter.startTables;
 }
 
+// The bits of the needles that stand in s (of n bytes) at a marked place
+// at, whose first start-table bytes are first.
+inline FoundTexts NeedlesAt(const unsigned char* s, size_t n, size_t at,
+                            uint32_t first) {
+  FoundTexts found = 0;
+  for (uint32_t needles = Filter.needlesByStart[StartHash(first)];
+       needles != 0; needles &= needles - 1) {
+    const Needle& needle = Filter.needles[std::countr_zero(needles)];
+    if (needle.start == first && needle.length <= n - at &&
+        EqualBytes(s + at, needle.text, needle.length)) {
+      found |= needle.bit;
+    }
+  }
+  return found;
+}
+
 FoundTexts ConfirmMarkedTexts(std::string_view text, size_t offset,
                               const uint64_t* starts) {
   const size_t n = text.size();
   if (n < Filter.windowLength) return 0;
   const auto* s = reinterpret_cast<const unsigned char*>(text.data());
   const size_t bytes = Filter.startTables.bytes;
-  // A needle fits only at the places from which the shortest one fits.
-  const size_t from = offset;
-  const size_t to = offset + n - Filter.windowLength + 1;
+  // A needle fits only at the places from which the shortest one fits:
+  // [offset, end) in the block. The marks are taken a word at a time,
+  // base being the block offset of the word's first bit.
+  const size_t end = offset + n - Filter.windowLength + 1;
+  const uint64_t* word = starts + offset / 64;
+  size_t base = offset - offset % 64;
+  uint64_t bits = *word & (~uint64_t{0} << (offset % 64));
   FoundTexts found = 0;
-  for (size_t word = from / 64; word * 64 < to; ++word) {
-    uint64_t bits = starts[word];
-    if (word == from / 64) bits &= ~uint64_t{0} << (from % 64);
-    if (to - word * 64 < 64) bits &= (uint64_t{1} << (to - word * 64)) - 1;
+  for (;;) {
+    if (end - base < 64) bits &= (uint64_t{1} << (end - base)) - 1;
     for (; bits != 0; bits &= bits - 1) {
-      size_t at = word * 64 + static_cast<size_t>(std::countr_zero(bits)) -
-                  offset;
-      uint32_t first = GroupEndingAt(s, at + bytes - 1, bytes);
-      for (uint32_t needles = Filter.needlesByStart[StartHash(first)];
-           needles != 0; needles &= needles - 1) {
-        const Needle& needle = Filter.needles[std::countr_zero(needles)];
-        if (needle.start == first && needle.length <= n - at &&
-            EqualBytes(s + at, needle.text, needle.length)) {
-          found |= needle.bit;
-        }
-      }
+      size_t at = base + static_cast<size_t>(std::countr_zero(bits)) - offset;
+      // The start bytes are four but for the shortest needles.
+      uint32_t first = bytes == 4 ? GroupEndingAt(s, at + 3, 4)
+                                  : GroupEndingAt(s, at + bytes - 1, bytes);
+      found |= NeedlesAt(s, n, at, first);
     }
+    base += 64;
+    if (base >= end) break;
+    bits = *++word;
   }
   return AddCoveredTexts(text, found);
 }
