@@ -47,7 +47,13 @@ inline bool MatchesLiteral(const ScanStep& step, const char* at,
     std::memcpy(&word, at, sizeof word);
     return ((word ^ step.literal) & step.mask) == 0;
   }
-  return std::memcmp(at, &step.literal, step.length) == 0;
+  // Near the end of the input (the numbers of an on-line time) the few
+  // bytes are compared one by one: a call would cost more.
+  const auto* bytes = reinterpret_cast<const char*>(&step.literal);
+  for (size_t i = 0; i < step.length; ++i) {
+    if (at[i] != bytes[i]) return false;
+  }
+  return true;
 }
 
 // A white-space step just before a step that skips white space itself
