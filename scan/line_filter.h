@@ -89,10 +89,12 @@ class MarkedTextsInOrder {
       : starts_(starts), size_(size), next_(NextMarkedByte(starts, 0, size)) {}
 
   // The texts of text at offset, which is at or after the offset of the
-  // text before.
+  // text before. An empty text holds none, whatever its offset says (the
+  // text of a short line has no place in the block).
   FoundTexts Find(std::string_view text, size_t offset) {
+    if (text.empty()) return 0;
     if (next_ < offset) next_ = NextMarkedByte(starts_, offset, size_);
-    if (text.empty() || next_ >= offset + text.size()) return 0;
+    if (next_ >= offset + text.size()) return 0;
     return ConfirmMarkedTexts(text, offset, starts_);
   }
 

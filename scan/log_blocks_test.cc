@@ -12,6 +12,8 @@
 #include "platform/platform.h"
 #include "platform/simd_bytes.h"
 #include "scan/block_pieces.h"
+#include "scan/line_filter.h"
+#include "templates/template_table.h"
 #include "tests/test_util.h"
 
 namespace {
@@ -196,6 +198,29 @@ TEST(LogBlocks, EndAfterALineEndOrWholePieces) {
   EXPECT_EQ(sizes[0], 101u);
   EXPECT_EQ(sizes[1], whole);
   EXPECT_TRUE(block.finished);
+}
+
+// A timed line too short to have a text (its text is empty and lies
+// nowhere in the block) holds no searched text, and the lines after it
+// keep theirs: a timed line cut at a NUL, a short one, then texts.
+TEST(LogBlocks, ShortTimedLinesLeaveTheTextsOfTheLinesAfterThem) {
+  ResetTemplateTable();
+  BuildLineFilter();
+  const std::string bytes = std::string("22:00:00 \0\0\0\r\n", 14) +
+                            "22:00:01\r\n"
+                            "22:00:02  Address:  2:50/1\r\n"
+                            "22:00:03  (+) Session completed\r\n";
+  LogBlock block;
+  std::memcpy(block.data.get(), bytes.data(), bytes.size());
+  block.size = bytes.size();
+  AnalyseLogBlock(&block);
+  std::vector<FoundTexts> found;
+  for (const LineEvent& event : block.events) found.push_back(event.found);
+  // The events: the first timed line, then the two lines with texts.
+  const std::vector<FoundTexts> expected = {0, FoundBit(PfxAddress),
+                                            FoundBit(TplSessionOk)};
+  EXPECT_EQ(found, expected);
+  ResetLineFilter();
 }
 
 }  // namespace
