@@ -28,6 +28,10 @@ struct BlockSlot {
 // and a side waits at a WaitPoint. Waking a thread costs far more than the
 // take of a block, so a reader that waits for a free slot waits for
 // several: it is woken once per wakeSlots blocks taken, not for each.
+// The taker, while the block it takes next is not analysed, reads and
+// analyses the next unread one itself when it can without waiting
+// (HelpRead): with as many threads as processors it would otherwise sleep
+// and be woken for nearly every block.
 //
 // Why it cannot stall:
 // - Blocks are read in sequence order (readMutex; slots.claimed is the next
@@ -38,7 +42,12 @@ struct BlockSlot {
 // - The taker waits only for the block it takes next. That block is being
 //   read or analysed by a worker that waits for nothing but the readMutex,
 //   held by a reader whose slot wait ends by the point above; or the data
-//   ended and blockCount, set before the wake, ends the wait.
+//   ended and blockCount, set before the wake, ends the wait. The taker
+//   helps only through try_lock and a slot already free, so it never waits
+//   there; a block it claims it analyses before it looks again, and when it
+//   sleeps, the block it waits for is claimed by a worker: the slot of the
+//   next block to take is always free, so its help fails only while a
+//   worker reads or after that block was claimed.
 // - Every store a waiting side waits for is followed by the check of its
 //   waits flag and a Wake (see WaitPoint for the ordering that makes this
 //   enough); the reader's wake comes at readerWakeAt at the latest, which
@@ -48,7 +57,7 @@ struct BlockSlot {
 struct Ring {
   Ring(size_t workers, bool analyseEveryTimedLine)
       : everyTimedLine(analyseEveryTimedLine),
-        slots(2 * workers),
+        slots(2 * (workers + 1)),
         wakeSlots(workers / 2 + 1) {}
 
   const bool everyTimedLine;  // of AnalyseLogBlock
@@ -104,12 +113,38 @@ void Work(Ring* ring, LogBlockReader* reader) {
   }
 }
 
+// The taker's help: reads and analyses the next unread block, as a worker
+// does, when that needs no wait (no worker is reading, and the block's slot
+// is free). False when it can't; true when it did, or found the data's end.
+bool HelpRead(Ring* ring, LogBlockReader* reader) {
+  std::unique_lock<std::mutex> reading(ring->readMutex, std::try_to_lock);
+  if (!reading.owns_lock()) return false;
+  uint64_t sequence = ring->slots.claimed;
+  if (sequence == ring->blockCount || !ring->slots.IsFree(sequence)) {
+    return false;
+  }
+  BlockSlot& slot = ring->slots.At(sequence);
+  if (!ReadLogBlock(reader, &slot.block)) {
+    ring->blockCount = sequence;
+    return true;
+  }
+  ring->slots.claimed = sequence + 1;
+  reading.unlock();
+  AnalyseLogBlock(&slot.block, ring->everyTimedLine);
+  slot.ready = true;
+  return true;
+}
+
 // Waits until block sequence is analysed: false when the data ended
-// before it.
-bool WaitForBlock(Ring* ring, uint64_t sequence) {
+// before it. Until then the taker analyses blocks ahead itself where it
+// can, and sleeps only when it can't: on few processors it works beside
+// the workers instead of waking for every block.
+bool WaitForBlock(Ring* ring, LogBlockReader* reader, uint64_t sequence) {
   std::atomic<bool>& ready = ring->slots.At(sequence).ready;
-  ring->blockReady.WaitUntil(
-      [&] { return ready || sequence >= ring->blockCount; });
+  auto arrived = [&] { return ready || sequence >= ring->blockCount; };
+  while (!arrived() && HelpRead(ring, reader)) {
+  }
+  ring->blockReady.WaitUntil(arrived);
   return ready;
 }
 
@@ -150,7 +185,8 @@ void RunBlockPipeline(LogBlockReader* reader, size_t workers,
     alone();
     return;
   }
-  // Two blocks a worker keeps each one busy while the taker takes.
+  // Two blocks a worker, and two for the taker's help, keep each one busy
+  // while the taker takes.
   Ring ring(workers, everyTimedLine);
   Workers pool{&ring, {}};
   // Room first: a thread that started must never be lost to an allocation.
@@ -167,7 +203,8 @@ void RunBlockPipeline(LogBlockReader* reader, size_t workers,
     alone();
     return;
   }
-  for (uint64_t sequence = 0; WaitForBlock(&ring, sequence); ++sequence) {
+  for (uint64_t sequence = 0; WaitForBlock(&ring, reader, sequence);
+       ++sequence) {
     take(ring.slots.At(sequence).block);
     GiveBack(&ring, sequence);
   }

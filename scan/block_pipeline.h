@@ -1,7 +1,8 @@
 // The log blocks read and analysed ahead on worker threads and taken by the
-// calling thread one by one in the order of the log. Reading stays in order
-// (one worker at a time reads); what is taken, and in which order, is the
-// same for any number of workers.
+// calling thread one by one in the order of the log; while the block it
+// takes next is not ready, the calling thread reads and analyses blocks
+// ahead as well. Reading stays in order (one thread at a time reads); what
+// is taken, and in which order, is the same for any number of workers.
 #ifndef KORVATH_SCAN_BLOCK_PIPELINE_H_
 #define KORVATH_SCAN_BLOCK_PIPELINE_H_
 
