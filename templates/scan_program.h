@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "templates/template_scan.h"
+#include "templates/scan_field.h"
 
 struct ScanStep {
   enum Op : uint8_t {

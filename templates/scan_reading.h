@@ -14,7 +14,7 @@
 #include <string_view>
 
 #include "base/text.h"
-#include "templates/template_scan.h"
+#include "templates/scan_field.h"
 
 namespace scan_reading {
 
