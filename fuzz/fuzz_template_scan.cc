@@ -1,5 +1,6 @@
 // Fuzz target: the template scanner over arbitrary (fields, template, line)
-// triples. Layout of an input: byte 0 gives the number of fields (modulo 5),
+// triples, and the template compiled for the same fields, which must give
+// the same. Layout of an input: byte 0 gives the number of fields (modulo 5),
 // bytes 1..4 the kind and capacity of each field (the high bit turns a
 // string field into a view), then the template up to the first NUL byte,
 // then the line (NUL bytes included).
@@ -11,6 +12,7 @@
 #include <string_view>
 
 #include "fuzz/fuzz_targets.h"
+#include "templates/scan_program.h"
 #include "templates/template_scan.h"
 
 namespace {
@@ -56,12 +58,9 @@ bool Untouched(const FieldStore& store) {
   return false;
 }
 
-}  // namespace
-
-int FuzzTemplateScan(const uint8_t* data, size_t size) {
-  size_t fieldCount = ByteAt(data, size, 0) % (kFieldsMax + 1);
-  FieldStore stores[kFieldsMax];
-  ScanField fields[kFieldsMax];
+// Makes the stores and fields of the header's codes.
+void MakeFields(const uint8_t* data, size_t size, FieldStore* stores,
+                ScanField* fields) {
   for (size_t i = 0; i < kFieldsMax; ++i) {
     uint8_t code = ByteAt(data, size, 1 + i);
     FieldStore& store = stores[i];
@@ -89,6 +88,26 @@ int FuzzTemplateScan(const uint8_t* data, size_t size) {
         break;
     }
   }
+}
+
+// Whether two stores of the same kind hold the same outputs: a view that
+// a scan stored points to the same place of the line.
+bool SameOutputs(const FieldStore& a, const FieldStore& b, bool stored) {
+  bool sameView = stored ? a.view.data() == b.view.data() &&
+                               a.view.size() == b.view.size()
+                         : a.view == b.view;
+  return std::memcmp(a.text.get(), b.text.get(), a.capacity) == 0 &&
+         a.string == b.string && sameView && a.int32 == b.int32 &&
+         a.int64 == b.int64;
+}
+
+}  // namespace
+
+int FuzzTemplateScan(const uint8_t* data, size_t size) {
+  size_t fieldCount = ByteAt(data, size, 0) % (kFieldsMax + 1);
+  FieldStore stores[kFieldsMax];
+  ScanField fields[kFieldsMax];
+  MakeFields(data, size, stores, fields);
 
   std::string_view rest;
   if (size > kHeaderSize)
@@ -128,6 +147,21 @@ int FuzzTemplateScan(const uint8_t* data, size_t size) {
     } else {
       FuzzCheck(Untouched(store), "a field past the count was changed");
     }
+  }
+  // The template compiled for these fields gives the same count and the
+  // same outputs.
+  FieldStore compiledStores[kFieldsMax];
+  ScanField compiledFields[kFieldsMax];
+  MakeFields(data, size, compiledStores, compiledFields);
+  ScanProgram program =
+      CompileScanProgram(formatCopy.get(), compiledFields, fieldCount);
+  int compiledStored = RunScanProgram(
+      program, std::string_view(lineCopy.get(), line.size()), compiledFields);
+  FuzzCheck(compiledStored == stored, "the program's count differs");
+  for (size_t i = 0; i < kFieldsMax; ++i) {
+    FuzzCheck(SameOutputs(compiledStores[i], stores[i],
+                          i < static_cast<size_t>(stored)),
+              "the program's outputs differ");
   }
   return 0;
 }
