@@ -105,18 +105,33 @@ __attribute__((target("sse2"))) void MarkWordSse2(
   marks.starts[word] = starts;
 }
 
+// Whether no text has a byte of 0x80 or more among the bytes of the tables
+// (their high tables empty from 8 on). Then the bytes go to the low
+// nibbles' shuffle unmasked: one of 0x80 or more looks up 0 there, which is
+// its answer anyway, and the shuffle sees the low nibble of the others.
+bool AsciiStarts(const PlatStartTables& tables) {
+  for (size_t k = 0; k < tables.bytes; ++k) {
+    for (size_t nibble = 8; nibble < 16; ++nibble) {
+      if (tables.high[k][nibble] != 0) return false;
+    }
+  }
+  return true;
+}
+
 // The groups of 16 bytes whose nibbles are in the tables of one byte.
+template <bool kAscii>
 __attribute__((target("ssse3"))) inline __m128i GroupsSsse3(
     __m128i v, const uint8_t* low, const uint8_t* high) {
   const __m128i nibble = _mm_set1_epi8(0x0F);
   __m128i lows = _mm_shuffle_epi8(Load16(reinterpret_cast<const char*>(low)),
-                                  _mm_and_si128(v, nibble));
+                                  kAscii ? v : _mm_and_si128(v, nibble));
   __m128i highs = _mm_shuffle_epi8(
       Load16(reinterpret_cast<const char*>(high)),
       _mm_and_si128(_mm_srli_epi16(v, 4), nibble));
   return _mm_and_si128(lows, highs);
 }
 
+template <bool kAscii>
 __attribute__((target("ssse3"))) void MarkWordSsse3(
     const char* at, size_t word, const PlatStartTables* tables,
     PlatBlockMarks marks) {
@@ -128,10 +143,11 @@ __attribute__((target("ssse3"))) void MarkWordSsse3(
     __m128i v = Load16(from);
     MarkPart16(v, part, &ends, &zeros);
     if (tables == nullptr) continue;
-    __m128i groups = GroupsSsse3(v, tables->low[0], tables->high[0]);
+    __m128i groups = GroupsSsse3<kAscii>(v, tables->low[0], tables->high[0]);
     for (size_t k = 1; k < tables->bytes; ++k) {
-      groups = _mm_and_si128(
-          groups, GroupsSsse3(Load16(from + k), tables->low[k], tables->high[k]));
+      groups = _mm_and_si128(groups, GroupsSsse3<kAscii>(Load16(from + k),
+                                                         tables->low[k],
+                                                         tables->high[k]));
     }
     starts |= Bits16(~_mm_movemask_epi8(_mm_cmpeq_epi8(groups, _mm_setzero_si128())),
                      part);
@@ -155,19 +171,37 @@ __attribute__((target("avx2"))) inline __m256i Load32(const char* from) {
 
 // The groups of 32 bytes whose nibbles are in the tables of one byte, each
 // table in both lanes (the shuffle looks up per lane of 16).
+template <bool kAscii>
 __attribute__((target("avx2"))) inline __m256i GroupsAvx2(__m256i v,
                                                           __m256i low,
                                                           __m256i high) {
   const __m256i nibble = _mm256_set1_epi8(0x0F);
   return _mm256_and_si256(
-      _mm256_shuffle_epi8(low, _mm256_and_si256(v, nibble)),
+      _mm256_shuffle_epi8(low, kAscii ? v : _mm256_and_si256(v, nibble)),
       _mm256_shuffle_epi8(high,
                           _mm256_and_si256(_mm256_srli_epi16(v, 4), nibble)));
 }
 
-// The whole block in one function, so that the tables stay in registers:
-// the bytes past tables->bytes get tables of every group, which change
-// nothing.
+// The places among the 32 bytes v at `at` where no text begins, as bits.
+template <size_t kBytes, bool kAscii>
+__attribute__((target("avx2"))) inline uint32_t NoStarts32(const char* at,
+                                                         __m256i v,
+                                                         const __m256i* low,
+                                                         const __m256i* high) {
+  __m256i groups = _mm256_set1_epi8(-1);
+  for (size_t k = 0; k < kBytes; ++k) {
+    groups = _mm256_and_si256(
+        groups, GroupsAvx2<kAscii>(k == 0 ? v : Load32(at + k), low[k], high[k]));
+  }
+  return static_cast<uint32_t>(
+      _mm256_movemask_epi8(_mm256_cmpeq_epi8(groups, _mm256_setzero_si256())));
+}
+
+// The whole block in one function, so that the tables stay in registers;
+// the number of start bytes is fixed for it, so that no instruction is
+// spent on the others, and each half of a word is done whole before the
+// next so that its values fit in the registers beside the tables.
+template <size_t kBytes, bool kAscii>
 __attribute__((target("avx2"))) size_t MarkAvx2(const char* data, size_t size,
                                                 const PlatStartTables* tables,
                                                 PlatBlockMarks marks) {
@@ -175,14 +209,11 @@ __attribute__((target("avx2"))) size_t MarkAvx2(const char* data, size_t size,
   const __m256i zero = _mm256_setzero_si256();
   __m256i low[kPlatStartBytesMax];
   __m256i high[kPlatStartBytesMax];
-  for (size_t k = 0; k < kPlatStartBytesMax; ++k) {
-    bool used = tables != nullptr && k < tables->bytes;
-    low[k] = used ? _mm256_broadcastsi128_si256(_mm_loadu_si128(
-                        reinterpret_cast<const __m128i*>(tables->low[k])))
-                  : _mm256_set1_epi8(-1);
-    high[k] = used ? _mm256_broadcastsi128_si256(_mm_loadu_si128(
-                         reinterpret_cast<const __m128i*>(tables->high[k])))
-                   : _mm256_set1_epi8(-1);
+  for (size_t k = 0; k < kBytes; ++k) {
+    low[k] = _mm256_broadcastsi128_si256(
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(tables->low[k])));
+    high[k] = _mm256_broadcastsi128_si256(
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(tables->high[k])));
   }
   size_t word = 0;
   for (; word * 64 + kReach <= size; ++word) {
@@ -194,18 +225,28 @@ __attribute__((target("avx2"))) size_t MarkAvx2(const char* data, size_t size,
     marks.nuls[word] =
         Bits64(_mm256_cmpeq_epi8(v0, zero), _mm256_cmpeq_epi8(v1, zero));
     if (tables == nullptr) continue;
-    __m256i groups0 = GroupsAvx2(v0, low[0], high[0]);
-    __m256i groups1 = GroupsAvx2(v1, low[0], high[0]);
-    for (size_t k = 1; k < kPlatStartBytesMax; ++k) {
-      groups0 = _mm256_and_si256(groups0,
-                                 GroupsAvx2(Load32(at + k), low[k], high[k]));
-      groups1 = _mm256_and_si256(
-          groups1, GroupsAvx2(Load32(at + 32 + k), low[k], high[k]));
-    }
-    marks.starts[word] = ~Bits64(_mm256_cmpeq_epi8(groups0, zero),
-                                 _mm256_cmpeq_epi8(groups1, zero));
+    uint64_t none = NoStarts32<kBytes, kAscii>(at, v0, low, high);
+    none |= uint64_t{NoStarts32<kBytes, kAscii>(at + 32, v1, low, high)} << 32;
+    marks.starts[word] = ~none;
   }
   return word;
+}
+
+using MarkBlock = size_t (*)(const char* data, size_t size,
+                             const PlatStartTables* tables,
+                             PlatBlockMarks marks);
+
+// The AVX2 walk made for the tables: by their number of bytes, then
+// whether they take no byte of 0x80 or more.
+MarkBlock MarkAvx2For(const PlatStartTables* tables) {
+  static constexpr MarkBlock kWalks[kPlatStartBytesMax + 1][2] = {
+      {MarkAvx2<0, false>, MarkAvx2<0, true>},
+      {MarkAvx2<1, false>, MarkAvx2<1, true>},
+      {MarkAvx2<2, false>, MarkAvx2<2, true>},
+      {MarkAvx2<3, false>, MarkAvx2<3, true>},
+      {MarkAvx2<4, false>, MarkAvx2<4, true>}};
+  if (tables == nullptr) return kWalks[0][0];
+  return kWalks[tables->bytes][AsciiStarts(*tables) ? 1 : 0];
 }
 
 PlatSimdLevel DetectLevel() {
@@ -242,11 +283,15 @@ void PlatMarkBlockAt(PlatSimdLevel level, const char* data, size_t size,
   switch (level) {
 #ifdef KORVATH_SIMD_X86
     case PlatSimdLevel::kAvx2:
-      MarkPortable(data, size, MarkAvx2(data, size, tables, marks), tables,
+      MarkPortable(data, size,
+                   MarkAvx2For(tables)(data, size, tables, marks), tables,
                    marks);
       return;
     case PlatSimdLevel::kSsse3:
-      MarkWith(MarkWordSsse3, data, size, tables, marks);
+      MarkWith(tables != nullptr && AsciiStarts(*tables)
+                   ? MarkWordSsse3<true>
+                   : MarkWordSsse3<false>,
+               data, size, tables, marks);
       return;
     case PlatSimdLevel::kSse2:
       MarkWith(MarkWordSse2, data, size, tables, marks);
