@@ -2,9 +2,12 @@
 // are compiled for their instruction set alone (a target attribute), so the
 // program runs on any processor of its architecture and takes the best at
 // start-up. The SSE bodies mark 64 bytes a call, the AVX2 one the whole
-// block with its tables in registers; the last bytes, up to kReach, go
-// through the portable loop, so no load reads past the data.
+// block with its tables in registers; the last bytes, fewer than kReach,
+// are copied into a buffer with room for the loads, so that no load reads
+// past the data.
 #include "platform/simd_bytes.h"
+
+#include <cstring>
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
@@ -28,11 +31,10 @@ bool MayStartAt(const char* data, size_t size, const PlatStartTables& tables,
   return groups != 0;
 }
 
-// The marks from word `word` on, one byte at a time: the portable level,
-// and the tail of the vector ones.
-void MarkPortable(const char* data, size_t size, size_t word,
-                  const PlatStartTables* tables, PlatBlockMarks marks) {
-  for (size_t at = word * 64; at < size; at += 64, ++word) {
+// The marks one byte at a time: the portable level.
+void MarkPortable(const char* data, size_t size, const PlatStartTables* tables,
+                  PlatBlockMarks marks) {
+  for (size_t at = 0, word = 0; at < size; at += 64, ++word) {
     size_t end = size - at < 64 ? size - at : 64;
     uint64_t ends = 0;
     uint64_t zeros = 0;
@@ -51,21 +53,64 @@ void MarkPortable(const char* data, size_t size, size_t word,
   }
 }
 
-// The vector bodies: each marks the 64 bytes at `at` into word `word`.
+#ifdef KORVATH_SIMD_X86
+
+// A vector walk: marks the words from the first on while the kReach bytes
+// from each lie in the data, and returns how many it marked.
+using MarkBlock = size_t (*)(const char* data, size_t size,
+                             const PlatStartTables* tables,
+                             PlatBlockMarks marks);
+
+// The bits of word `word` for the places below end.
+uint64_t BitsBelow(size_t end, size_t word) {
+  if (end >= 64 * (word + 1)) return ~uint64_t{0};
+  if (end <= 64 * word) return 0;
+  return (uint64_t{1} << (end - 64 * word)) - 1;
+}
+
+// The marks with a vector walk, its last words too: the bytes it left are
+// copied into a buffer of zeros long enough for its loads, walked there,
+// and the marks the zeros make are cleared (the line ends and NULs past the
+// data, the starts whose bytes run past it).
+void MarkWith(MarkBlock walk, const char* data, size_t size,
+              const PlatStartTables* tables, PlatBlockMarks marks) {
+  const size_t word = walk(data, size, tables, marks);
+  const size_t rest = size - word * 64;  // below kReach
+  if (rest == 0) return;
+  char tail[64 + kReach] = {};
+  std::memcpy(tail, data + word * 64, rest);
+  uint64_t ends[2] = {};
+  uint64_t zeros[2] = {};
+  uint64_t starts[2] = {};
+  walk(tail, sizeof tail, tables, {ends, zeros, starts});
+  size_t startsEnd = 0;
+  if (tables != nullptr) {
+    const size_t later = tables->bytes > 0 ? tables->bytes - 1 : 0;
+    startsEnd = rest > later ? rest - later : 0;
+  }
+  for (size_t w = 0; w < PlatMarkWords(rest); ++w) {
+    marks.lineEnds[word + w] = ends[w] & BitsBelow(rest, w);
+    marks.nuls[word + w] = zeros[w] & BitsBelow(rest, w);
+    if (tables != nullptr) {
+      marks.starts[word + w] = starts[w] & BitsBelow(startsEnd, w);
+    }
+  }
+}
+
+// The SSE bodies: each marks the 64 bytes at `at` into word `word`.
 using MarkWord = void (*)(const char* at, size_t word,
                           const PlatStartTables* tables, PlatBlockMarks marks);
 
-// Marks the words a body can mark, then the rest one byte at a time.
-void MarkWith(MarkWord markWord, const char* data, size_t size,
-              const PlatStartTables* tables, PlatBlockMarks marks) {
+// The walk of a body.
+template <MarkWord kMarkWord>
+size_t MarkWords(const char* data, size_t size, const PlatStartTables* tables,
+                 PlatBlockMarks marks) {
   size_t word = 0;
   for (; word * 64 + kReach <= size; ++word) {
-    markWord(data + word * 64, word, tables, marks);
+    kMarkWord(data + word * 64, word, tables, marks);
   }
-  MarkPortable(data, size, word, tables, marks);
+  return word;
 }
-
-#ifdef KORVATH_SIMD_X86
 
 // The bits of 16 bytes as a part of a word.
 inline uint64_t Bits16(int mask, size_t part) {
@@ -283,22 +328,20 @@ void PlatMarkBlockAt(PlatSimdLevel level, const char* data, size_t size,
   switch (level) {
 #ifdef KORVATH_SIMD_X86
     case PlatSimdLevel::kAvx2:
-      MarkPortable(data, size,
-                   MarkAvx2For(tables)(data, size, tables, marks), tables,
-                   marks);
+      MarkWith(MarkAvx2For(tables), data, size, tables, marks);
       return;
     case PlatSimdLevel::kSsse3:
       MarkWith(tables != nullptr && AsciiStarts(*tables)
-                   ? MarkWordSsse3<true>
-                   : MarkWordSsse3<false>,
+                   ? MarkWords<MarkWordSsse3<true>>
+                   : MarkWords<MarkWordSsse3<false>>,
                data, size, tables, marks);
       return;
     case PlatSimdLevel::kSse2:
-      MarkWith(MarkWordSse2, data, size, tables, marks);
+      MarkWith(MarkWords<MarkWordSse2>, data, size, tables, marks);
       return;
 #endif
     default:
-      MarkPortable(data, size, 0, tables, marks);
+      MarkPortable(data, size, tables, marks);
       return;
   }
 }

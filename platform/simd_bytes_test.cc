@@ -47,6 +47,10 @@ TEST(PlatMarkBlock, EveryLevelMarksAsThePortableOne) {
       {{"\xE4" "b\x81" "a", "a\xE4" "ba"}, 4,
        std::string("ab\n\0\xE4\x81\x84\xE1", 8)},
       {{"a", "\x81"}, 1, std::string("ab\n\0\x81\x01", 6)},
+      // Texts with NULs: a start near the end of the data must not be
+      // completed by whatever lies past it.
+      {{std::string("ab\0", 3), std::string("b\0\0", 3)}, 3,
+       std::string("ab\n\0", 4)},
   };
   for (const StartCase& c : cases) {
     SCOPED_TRACE(c.texts[0] + "|" + c.texts[1]);
