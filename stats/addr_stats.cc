@@ -3,12 +3,14 @@
 // and the comparison of FidoNet addresses.
 #include "stats/addr_stats.h"
 
+#include <cstddef>
 #include <cstring>
 #include <map>
 #include <new>
 #include <string_view>
 
 #include "base/text.h"
+#include "platform/cpu.h"
 #include "platform/platform.h"
 #include "platform/run_failures.h"
 #include "templates/template_scan.h"
@@ -61,6 +63,18 @@ void RememberText(TextSlot* slot, const char* text, size_t length) {
   slot->text[length] = '\0';
   slot->record = CurrentStats;
   ++State.textSlotsFilled;
+}
+
+// Makes record the current one and asks for its counters to be fetched: a
+// known address is found by its text alone, so nothing has read the record
+// yet, and the session's transfers and its end come some lines later.
+void MakeCurrent(AddrStats* record) {
+  CurrentStats = record;
+  const char* counters = reinterpret_cast<const char*>(record);
+  static_assert(offsetof(AddrStats, next) % kCacheLineBytes == 0);
+  for (size_t at = 0; at < offsetof(AddrStats, next); at += kCacheLineBytes) {
+    PlatPrefetchForWrite(counters + at);
+  }
 }
 
 // True when the test switch makes this allocation fail.
@@ -162,7 +176,7 @@ void FindOrInsertAddressText(const char* address, const AddressText& text) {
   TextSlot* slot =
       length < kAddressMax ? TextSlotOf(address, length, text.hash) : nullptr;
   if (slot != nullptr && slot->record != nullptr) {
-    CurrentStats = slot->record;
+    MakeCurrent(slot->record);
     return;
   }
   AddressKey key = KeyOfAddress(address, text);
@@ -173,7 +187,7 @@ void FindOrInsertAddressText(const char* address, const AddressText& text) {
   }
   auto right = State.index.lower_bound(key);
   if (right != State.index.end() && right->first == key) {
-    CurrentStats = right->second;
+    MakeCurrent(right->second);
     RememberText(slot, address, length);
     return;
   }

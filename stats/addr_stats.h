@@ -24,14 +24,22 @@ struct AddressKey {
 // The traffic cells of a record: N in, N out, A in, A out, ... F in, F out.
 constexpr int kTrafficCellCount = 2 * kCategoryCount;
 
-struct AddrStats {
-  AddrStats* next;                       // next greater address, or null
-  AddrStats* prev;                       // next smaller address, or null
-  char address[kAddressMax];             // text of the line that made it, cut
+// The line size of the processors the tool runs on, for the record layout.
+constexpr size_t kCacheLineBytes = 64;
+
+// The counters a session adds to come first, at the start of a record
+// aligned to a cache line: the sessions, the on-line time and the ten
+// cells fill its first four lines exactly, so the counting of a session
+// touches no line of the links, the text or the key, and the lookup of the
+// address can fetch those four lines ahead of the session's transfers.
+struct alignas(kCacheLineBytes) AddrStats {
   int32_t sessions;                      // ended sessions
   int32_t abortedSessions;               // of them aborted
   int64_t onlineSeconds;                 // from the traffic lines
   TrafficCell traffic[kTrafficCellCount];
+  AddrStats* next;                       // next greater address, or null
+  AddrStats* prev;                       // next smaller address, or null
+  char address[kAddressMax];             // text of the line that made it, cut
   AddressKey key;                        // of the whole address text
 };
 
