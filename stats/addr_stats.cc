@@ -27,10 +27,13 @@ namespace {
 // three quarters; later texts go by key alone.
 constexpr size_t kTextSlotCount = 4096;  // a power of two
 constexpr size_t kTextSlotsFilledMax = kTextSlotCount / 4 * 3;
+// 32 bytes: in the aligned table, half a cache line that one read brings
+// whole.
 struct TextSlot {
   char text[kAddressMax];
   AddrStats* record;  // null: the slot is free
 };
+static_assert(sizeof(TextSlot) == 32);
 
 struct AddrStatsState {
   // Every record of the list by its key. The list order, its links and the
@@ -40,7 +43,7 @@ struct AddrStatsState {
   std::map<AddressKey, AddrStats*> index;
   int failCountdown = 0;  // test switch: allocations until one fails
   size_t textSlotsFilled = 0;
-  TextSlot textSlots[kTextSlotCount];
+  alignas(kCacheLineBytes) TextSlot textSlots[kTextSlotCount];
 };
 AddrStatsState State;
 
@@ -113,20 +116,6 @@ AddrStats* NewRecord(const char* address, const AddressKey& key) {
 }
 
 }  // namespace
-
-int TrafficCellIndex(FileCategory category, Direction direction) {
-  // The pairs in the order of kAllCategories.
-  int pair;
-  switch (category) {
-    case 'N': pair = 0; break;
-    case 'A': pair = 1; break;
-    case 'T': pair = 2; break;
-    case 'R': pair = 3; break;
-    case 'F': pair = 4; break;
-    default: return -1;
-  }
-  return 2 * pair + (direction == Direction::kInbound ? 0 : 1);
-}
 
 AddressKey ParseAddressKey(std::string_view address) {
   AddressKey key;
@@ -217,13 +206,6 @@ void AddTransfer(Direction direction, FileCategory category, int64_t size,
   if (CurrentStats != nullptr) {
     AddTransferTo(CurrentStats, direction, category, size, cps);
   }
-}
-
-void AddTransferTo(AddrStats* record, Direction direction,
-                   FileCategory category, int64_t size, int32_t cps) {
-  int cell = TrafficCellIndex(category, direction);
-  if (cell < 0) return;
-  AddToCell(&record->traffic[cell], size, cps);
 }
 
 AddrStats* FirstAddrStats() {

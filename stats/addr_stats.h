@@ -48,9 +48,27 @@ struct alignas(kCacheLineBytes) AddrStats {
 // list then).
 extern AddrStats* CurrentStats;
 
+// The pair of cells of each byte as a category letter, in the order of
+// kAllCategories; kCategoryCount for a byte that is not one.
+constexpr auto kCellPairOfByte = [] {
+  struct Pairs {
+    uint8_t of[256];
+  } pairs{};
+  for (uint8_t& pair : pairs.of) pair = kCategoryCount;
+  for (uint8_t pair = 0; pair < kCategoryCount; ++pair) {
+    pairs.of[static_cast<unsigned char>(kAllCategories[pair])] = pair;
+  }
+  return pairs;
+}();
+
 // Index of the cell of a category letter and direction; -1 for a letter
-// that is not a category.
-int TrafficCellIndex(FileCategory category, Direction direction);
+// that is not a category. Inline and one table look-up: the pass works it
+// out for every transfer.
+inline int TrafficCellIndex(FileCategory category, Direction direction) {
+  const int pair = kCellPairOfByte.of[static_cast<unsigned char>(category)];
+  if (pair == kCategoryCount) return -1;
+  return 2 * pair + (direction == Direction::kInbound ? 0 : 1);
+}
 
 // Scans an address text with "%d:%d/%d.%d".
 AddressKey ParseAddressKey(std::string_view address);
@@ -89,9 +107,14 @@ void FindOrInsertAddressText(const char* address, const AddressText& text);
 // Adds one transfer to CurrentStats (nothing when it is null).
 void AddTransfer(Direction direction, FileCategory category, int64_t size,
                  int32_t cps);
-// Adds one transfer to record.
-void AddTransferTo(AddrStats* record, Direction direction,
-                   FileCategory category, int64_t size, int32_t cps);
+// Adds one transfer to record. Inline: the pass calls it for every
+// transfer.
+inline void AddTransferTo(AddrStats* record, Direction direction,
+                          FileCategory category, int64_t size, int32_t cps) {
+  const int cell = TrafficCellIndex(category, direction);
+  if (cell < 0) return;
+  AddToCell(&record->traffic[cell], size, cps);
+}
 // The record with the smallest address, or null.
 AddrStats* FirstAddrStats();
 // Frees every record; CurrentStats becomes null.
