@@ -35,6 +35,18 @@ struct TextSlot {
 };
 static_assert(sizeof(TextSlot) == 32);
 
+// The records of the list are made in blocks, one allocation for
+// kRecordsPerBlock addresses: the records of a log lie side by side, each
+// in whole cache lines, not among the allocator's headers and the index's
+// nodes. Memory still grows only with the addresses; the blocks are freed
+// together.
+constexpr size_t kRecordsPerBlock = 64;
+struct RecordBlock {
+  AddrStats records[kRecordsPerBlock];
+  RecordBlock* older = nullptr;
+  size_t used = 0;
+};
+
 struct AddrStatsState {
   // Every record of the list by its key. The list order, its links and the
   // finger are exactly what a walk from the finger would give; the index
@@ -43,6 +55,7 @@ struct AddrStatsState {
   std::map<AddressKey, AddrStats*> index;
   int failCountdown = 0;  // test switch: allocations until one fails
   size_t textSlotsFilled = 0;
+  RecordBlock* newestBlock = nullptr;  // the one records are taken from
   alignas(kCacheLineBytes) TextSlot textSlots[kTextSlotCount];
 };
 AddrStatsState State;
@@ -98,12 +111,31 @@ bool IndexRecord(std::map<AddressKey, AddrStats*>::iterator hint,
   return true;
 }
 
-// A new record, not linked, keeping address cut to 19 characters, with the
-// given key (that of the whole text) and every counter 0; null after
-// "Memory error!\n" when memory runs out.
-AddrStats* NewRecord(const char* address, const AddressKey& key) {
-  AddrStats* record =
-      InjectedAllocationFailure() ? nullptr : new (std::nothrow) AddrStats{};
+// A record of the list with every field 0, from the newest block or a new
+// one; null when memory runs out.
+AddrStats* TakeRecord() {
+  if (InjectedAllocationFailure()) return nullptr;
+  RecordBlock* block = State.newestBlock;
+  if (block == nullptr || block->used == kRecordsPerBlock) {
+    // The records are set as they are taken: only those used are written.
+    block = new (std::nothrow) RecordBlock;
+    if (block == nullptr) return nullptr;
+    block->older = State.newestBlock;
+    State.newestBlock = block;
+  }
+  AddrStats* record = &block->records[block->used++];
+  *record = AddrStats{};
+  return record;
+}
+
+// Gives back the record taken last, which was never linked.
+void GiveBackRecord() { --State.newestBlock->used; }
+
+// The record made, not linked, keeping address cut to 19 characters, with
+// the given key (that of the whole text) and every counter 0; null after
+// "Memory error!\n" when there is none.
+AddrStats* MadeRecord(AddrStats* record, const char* address,
+                      const AddressKey& key) {
   if (record == nullptr) {
     PlatReportMemoryError();
     return nullptr;
@@ -134,7 +166,9 @@ int CompareAddresses(const char* a, const char* b) {
 }
 
 AddrStats* NewAddrStats(const char* address) {
-  return NewRecord(address, ParseAddressKey(address));
+  return MadeRecord(
+      InjectedAllocationFailure() ? nullptr : new (std::nothrow) AddrStats{},
+      address, ParseAddressKey(address));
 }
 
 AddressText AddressTextOf(std::string_view address) {
@@ -183,13 +217,13 @@ void FindOrInsertAddressText(const char* address, const AddressText& text) {
   // Out of memory: the list stays whole and no record is current, so no
   // count of this session goes to another address.
   CurrentStats = nullptr;
-  AddrStats* record = NewRecord(address, key);
+  AddrStats* record = MadeRecord(TakeRecord(), address, key);
   if (record == nullptr) return;
   AddrStats* next = right == State.index.end() ? nullptr : right->second;
   AddrStats* prev =
       right == State.index.begin() ? nullptr : std::prev(right)->second;
   if (!IndexRecord(right, record)) {
-    delete record;
+    GiveBackRecord();
     PlatReportMemoryError();
     return;
   }
@@ -213,10 +247,9 @@ AddrStats* FirstAddrStats() {
 }
 
 void ReleaseAddrStats() {
-  for (AddrStats* record = FirstAddrStats(); record != nullptr;) {
-    AddrStats* next = record->next;
-    delete record;
-    record = next;
+  while (RecordBlock* block = State.newestBlock) {
+    State.newestBlock = block->older;
+    delete block;
   }
   State.index.clear();
   for (TextSlot& slot : State.textSlots) slot.record = nullptr;

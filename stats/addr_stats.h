@@ -121,8 +121,9 @@ AddrStats* FirstAddrStats();
 void ReleaseAddrStats();
 
 // Tests: the nth following allocation fails, counting from 1 (0: none).
-// Making a record is one allocation; inserting one into the list is two,
-// the record and then its index entry.
+// Making a record is one allocation (for the list, taking it from a block
+// of records); inserting one into the list is two, the record and then its
+// index entry.
 void FailNthAddrStatsAllocation(int n);
 
 #endif  // KORVATH_STATS_ADDR_STATS_H_
