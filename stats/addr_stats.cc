@@ -93,6 +93,45 @@ void MakeCurrent(AddrStats* record) {
   }
 }
 
+uint64_t LoadWord(const char* data, size_t size) {
+  uint64_t word = 0;
+  std::memcpy(&word, data, size);
+  return word;
+}
+
+// The hash of a text of fewer than kAddressMax characters from at most
+// three overlapping words that together hold every byte, each word mixed by
+// its own multiplier, then the bits folded down: a few instructions where a
+// byte loop costs a multiplication per character. Within the process only:
+// it decides where a text lies in the table, nothing that is written.
+uint32_t HashOfShortText(std::string_view text) {
+  static_assert(kAddressMax - 1 <= 3 * sizeof(uint64_t));
+  const char* data = text.data();
+  const size_t size = text.size();
+  uint64_t first = 0;
+  uint64_t last = 0;
+  uint64_t middle = 0;
+  if (size >= sizeof(uint64_t)) {
+    first = LoadWord(data, sizeof(uint64_t));
+    last = LoadWord(data + size - sizeof(uint64_t), sizeof(uint64_t));
+    if (size > 2 * sizeof(uint64_t))
+      middle = LoadWord(data + sizeof(uint64_t), sizeof(uint64_t));
+  } else if (size >= sizeof(uint32_t)) {
+    first = LoadWord(data, sizeof(uint32_t));
+    last = LoadWord(data + size - sizeof(uint32_t), sizeof(uint32_t));
+  } else if (size > 0) {
+    first = LoadWord(data, 1) | LoadWord(data + size / 2, 1) << 8 |
+            LoadWord(data + size - 1, 1) << 16;
+  }
+  uint64_t hash = (first * 0x9E3779B97F4A7C15u) ^
+                  (last * 0xC2B2AE3D27D4EB4Fu) ^
+                  (middle * 0x165667B19E3779F9u) ^ size;
+  hash ^= hash >> 32;
+  hash *= 0xD6E8FEB86659FD93u;
+  hash ^= hash >> 32;
+  return static_cast<uint32_t>(hash);
+}
+
 // True when the test switch makes this allocation fail.
 bool InjectedAllocationFailure() {
   if (State.failCountdown <= 0) return false;
@@ -178,11 +217,7 @@ AddressText AddressTextOf(std::string_view address) {
     return text;
   }
   text.length = address.size();
-  uint32_t hash = 2166136261u;  // FNV-1a
-  for (char c : address) {
-    hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
-  }
-  text.hash = hash;
+  text.hash = HashOfShortText(address);
   return text;
 }
 

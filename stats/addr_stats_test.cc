@@ -234,6 +234,21 @@ TEST_F(AddrStatsTest, ReleaseEmptiesTheList) {
   EXPECT_EQ(ListOrder(), std::vector<std::string>{"1:1/1"});
 }
 
+// The hash of a text kept whole reads every one of its bytes: texts that
+// differ in one byte, of every length kept whole, do not share a slot chain.
+TEST_F(AddrStatsTest, HashOfATextKeptWholeReadsEveryByte) {
+  for (size_t length = 1; length < kAddressMax; ++length) {
+    const std::string text = std::string("2:5020/1042.71234567").substr(0, length);
+    const uint32_t hash = AddressTextOf(text).hash;
+    EXPECT_NE(hash, AddressTextOf(text.substr(0, length - 1)).hash) << length;
+    for (size_t at = 0; at < length; ++at) {
+      std::string changed = text;
+      changed[at] ^= 1;
+      EXPECT_NE(AddressTextOf(changed).hash, hash) << length << " " << at;
+    }
+  }
+}
+
 // Records of many addresses, made in blocks: each counts only its own
 // transfers, starts on a cache line, and after a release a record of the
 // same address starts again from 0.
