@@ -3,12 +3,14 @@
 // and the comparison of FidoNet addresses.
 #include "stats/addr_stats.h"
 
+#include <cstddef>
 #include <cstring>
 #include <map>
 #include <new>
 #include <string_view>
 
 #include "base/text.h"
+#include "platform/cpu.h"
 #include "platform/platform.h"
 #include "platform/run_failures.h"
 #include "templates/template_scan.h"
@@ -25,9 +27,24 @@ namespace {
 // three quarters; later texts go by key alone.
 constexpr size_t kTextSlotCount = 4096;  // a power of two
 constexpr size_t kTextSlotsFilledMax = kTextSlotCount / 4 * 3;
+// 32 bytes: in the aligned table, half a cache line that one read brings
+// whole.
 struct TextSlot {
   char text[kAddressMax];
   AddrStats* record;  // null: the slot is free
+};
+static_assert(sizeof(TextSlot) == 32);
+
+// The records of the list are made in blocks, one allocation for
+// kRecordsPerBlock addresses: the records of a log lie side by side, each
+// in whole cache lines, not among the allocator's headers and the index's
+// nodes. Memory still grows only with the addresses; the blocks are freed
+// together.
+constexpr size_t kRecordsPerBlock = 64;
+struct RecordBlock {
+  AddrStats records[kRecordsPerBlock];
+  RecordBlock* older = nullptr;
+  size_t used = 0;
 };
 
 struct AddrStatsState {
@@ -38,7 +55,8 @@ struct AddrStatsState {
   std::map<AddressKey, AddrStats*> index;
   int failCountdown = 0;  // test switch: allocations until one fails
   size_t textSlotsFilled = 0;
-  TextSlot textSlots[kTextSlotCount];
+  RecordBlock* newestBlock = nullptr;  // the one records are taken from
+  alignas(kCacheLineBytes) TextSlot textSlots[kTextSlotCount];
 };
 AddrStatsState State;
 
@@ -63,6 +81,57 @@ void RememberText(TextSlot* slot, const char* text, size_t length) {
   ++State.textSlotsFilled;
 }
 
+// Makes record the current one and asks for its counters to be fetched: a
+// known address is found by its text alone, so nothing has read the record
+// yet, and the session's transfers and its end come some lines later.
+void MakeCurrent(AddrStats* record) {
+  CurrentStats = record;
+  const char* counters = reinterpret_cast<const char*>(record);
+  static_assert(offsetof(AddrStats, next) % kCacheLineBytes == 0);
+  for (size_t at = 0; at < offsetof(AddrStats, next); at += kCacheLineBytes) {
+    PlatPrefetchForWrite(counters + at);
+  }
+}
+
+uint64_t LoadWord(const char* data, size_t size) {
+  uint64_t word = 0;
+  std::memcpy(&word, data, size);
+  return word;
+}
+
+// The hash of a text of fewer than kAddressMax characters from at most
+// three overlapping words that together hold every byte, each word mixed by
+// its own multiplier, then the bits folded down: a few instructions where a
+// byte loop costs a multiplication per character. Within the process only:
+// it decides where a text lies in the table, nothing that is written.
+uint32_t HashOfShortText(std::string_view text) {
+  static_assert(kAddressMax - 1 <= 3 * sizeof(uint64_t));
+  const char* data = text.data();
+  const size_t size = text.size();
+  uint64_t first = 0;
+  uint64_t last = 0;
+  uint64_t middle = 0;
+  if (size >= sizeof(uint64_t)) {
+    first = LoadWord(data, sizeof(uint64_t));
+    last = LoadWord(data + size - sizeof(uint64_t), sizeof(uint64_t));
+    if (size > 2 * sizeof(uint64_t))
+      middle = LoadWord(data + sizeof(uint64_t), sizeof(uint64_t));
+  } else if (size >= sizeof(uint32_t)) {
+    first = LoadWord(data, sizeof(uint32_t));
+    last = LoadWord(data + size - sizeof(uint32_t), sizeof(uint32_t));
+  } else if (size > 0) {
+    first = LoadWord(data, 1) | LoadWord(data + size / 2, 1) << 8 |
+            LoadWord(data + size - 1, 1) << 16;
+  }
+  uint64_t hash = (first * 0x9E3779B97F4A7C15u) ^
+                  (last * 0xC2B2AE3D27D4EB4Fu) ^
+                  (middle * 0x165667B19E3779F9u) ^ size;
+  hash ^= hash >> 32;
+  hash *= 0xD6E8FEB86659FD93u;
+  hash ^= hash >> 32;
+  return static_cast<uint32_t>(hash);
+}
+
 // True when the test switch makes this allocation fail.
 bool InjectedAllocationFailure() {
   if (State.failCountdown <= 0) return false;
@@ -81,12 +150,31 @@ bool IndexRecord(std::map<AddressKey, AddrStats*>::iterator hint,
   return true;
 }
 
-// A new record, not linked, keeping address cut to 19 characters, with the
-// given key (that of the whole text) and every counter 0; null after
-// "Memory error!\n" when memory runs out.
-AddrStats* NewRecord(const char* address, const AddressKey& key) {
-  AddrStats* record =
-      InjectedAllocationFailure() ? nullptr : new (std::nothrow) AddrStats{};
+// A record of the list with every field 0, from the newest block or a new
+// one; null when memory runs out.
+AddrStats* TakeRecord() {
+  if (InjectedAllocationFailure()) return nullptr;
+  RecordBlock* block = State.newestBlock;
+  if (block == nullptr || block->used == kRecordsPerBlock) {
+    // The records are set as they are taken: only those used are written.
+    block = new (std::nothrow) RecordBlock;
+    if (block == nullptr) return nullptr;
+    block->older = State.newestBlock;
+    State.newestBlock = block;
+  }
+  AddrStats* record = &block->records[block->used++];
+  *record = AddrStats{};
+  return record;
+}
+
+// Gives back the record taken last, which was never linked.
+void GiveBackRecord() { --State.newestBlock->used; }
+
+// The record made, not linked, keeping address cut to 19 characters, with
+// the given key (that of the whole text) and every counter 0; null after
+// "Memory error!\n" when there is none.
+AddrStats* MadeRecord(AddrStats* record, const char* address,
+                      const AddressKey& key) {
   if (record == nullptr) {
     PlatReportMemoryError();
     return nullptr;
@@ -99,20 +187,6 @@ AddrStats* NewRecord(const char* address, const AddressKey& key) {
 }
 
 }  // namespace
-
-int TrafficCellIndex(FileCategory category, Direction direction) {
-  // The pairs in the order of kAllCategories.
-  int pair;
-  switch (category) {
-    case 'N': pair = 0; break;
-    case 'A': pair = 1; break;
-    case 'T': pair = 2; break;
-    case 'R': pair = 3; break;
-    case 'F': pair = 4; break;
-    default: return -1;
-  }
-  return 2 * pair + (direction == Direction::kInbound ? 0 : 1);
-}
 
 AddressKey ParseAddressKey(std::string_view address) {
   AddressKey key;
@@ -131,7 +205,9 @@ int CompareAddresses(const char* a, const char* b) {
 }
 
 AddrStats* NewAddrStats(const char* address) {
-  return NewRecord(address, ParseAddressKey(address));
+  return MadeRecord(
+      InjectedAllocationFailure() ? nullptr : new (std::nothrow) AddrStats{},
+      address, ParseAddressKey(address));
 }
 
 AddressText AddressTextOf(std::string_view address) {
@@ -141,11 +217,7 @@ AddressText AddressTextOf(std::string_view address) {
     return text;
   }
   text.length = address.size();
-  uint32_t hash = 2166136261u;  // FNV-1a
-  for (char c : address) {
-    hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
-  }
-  text.hash = hash;
+  text.hash = HashOfShortText(address);
   return text;
 }
 
@@ -162,7 +234,7 @@ void FindOrInsertAddressText(const char* address, const AddressText& text) {
   TextSlot* slot =
       length < kAddressMax ? TextSlotOf(address, length, text.hash) : nullptr;
   if (slot != nullptr && slot->record != nullptr) {
-    CurrentStats = slot->record;
+    MakeCurrent(slot->record);
     return;
   }
   AddressKey key = KeyOfAddress(address, text);
@@ -173,20 +245,20 @@ void FindOrInsertAddressText(const char* address, const AddressText& text) {
   }
   auto right = State.index.lower_bound(key);
   if (right != State.index.end() && right->first == key) {
-    CurrentStats = right->second;
+    MakeCurrent(right->second);
     RememberText(slot, address, length);
     return;
   }
   // Out of memory: the list stays whole and no record is current, so no
   // count of this session goes to another address.
   CurrentStats = nullptr;
-  AddrStats* record = NewRecord(address, key);
+  AddrStats* record = MadeRecord(TakeRecord(), address, key);
   if (record == nullptr) return;
   AddrStats* next = right == State.index.end() ? nullptr : right->second;
   AddrStats* prev =
       right == State.index.begin() ? nullptr : std::prev(right)->second;
   if (!IndexRecord(right, record)) {
-    delete record;
+    GiveBackRecord();
     PlatReportMemoryError();
     return;
   }
@@ -205,22 +277,14 @@ void AddTransfer(Direction direction, FileCategory category, int64_t size,
   }
 }
 
-void AddTransferTo(AddrStats* record, Direction direction,
-                   FileCategory category, int64_t size, int32_t cps) {
-  int cell = TrafficCellIndex(category, direction);
-  if (cell < 0) return;
-  AddToCell(&record->traffic[cell], size, cps);
-}
-
 AddrStats* FirstAddrStats() {
   return State.index.empty() ? nullptr : State.index.begin()->second;
 }
 
 void ReleaseAddrStats() {
-  for (AddrStats* record = FirstAddrStats(); record != nullptr;) {
-    AddrStats* next = record->next;
-    delete record;
-    record = next;
+  while (RecordBlock* block = State.newestBlock) {
+    State.newestBlock = block->older;
+    delete block;
   }
   State.index.clear();
   for (TextSlot& slot : State.textSlots) slot.record = nullptr;

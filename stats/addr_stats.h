@@ -24,14 +24,22 @@ struct AddressKey {
 // The traffic cells of a record: N in, N out, A in, A out, ... F in, F out.
 constexpr int kTrafficCellCount = 2 * kCategoryCount;
 
-struct AddrStats {
-  AddrStats* next;                       // next greater address, or null
-  AddrStats* prev;                       // next smaller address, or null
-  char address[kAddressMax];             // text of the line that made it, cut
+// The line size of the processors the tool runs on, for the record layout.
+constexpr size_t kCacheLineBytes = 64;
+
+// The counters a session adds to come first, at the start of a record
+// aligned to a cache line: the sessions, the on-line time and the ten
+// cells fill its first four lines exactly, so the counting of a session
+// touches no line of the links, the text or the key, and the lookup of the
+// address can fetch those four lines ahead of the session's transfers.
+struct alignas(kCacheLineBytes) AddrStats {
   int32_t sessions;                      // ended sessions
   int32_t abortedSessions;               // of them aborted
   int64_t onlineSeconds;                 // from the traffic lines
   TrafficCell traffic[kTrafficCellCount];
+  AddrStats* next;                       // next greater address, or null
+  AddrStats* prev;                       // next smaller address, or null
+  char address[kAddressMax];             // text of the line that made it, cut
   AddressKey key;                        // of the whole address text
 };
 
@@ -40,9 +48,27 @@ struct AddrStats {
 // list then).
 extern AddrStats* CurrentStats;
 
+// The pair of cells of each byte as a category letter, in the order of
+// kAllCategories; kCategoryCount for a byte that is not one.
+constexpr auto kCellPairOfByte = [] {
+  struct Pairs {
+    uint8_t of[256];
+  } pairs{};
+  for (uint8_t& pair : pairs.of) pair = kCategoryCount;
+  for (uint8_t pair = 0; pair < kCategoryCount; ++pair) {
+    pairs.of[static_cast<unsigned char>(kAllCategories[pair])] = pair;
+  }
+  return pairs;
+}();
+
 // Index of the cell of a category letter and direction; -1 for a letter
-// that is not a category.
-int TrafficCellIndex(FileCategory category, Direction direction);
+// that is not a category. Inline and one table look-up: the pass works it
+// out for every transfer.
+inline int TrafficCellIndex(FileCategory category, Direction direction) {
+  const int pair = kCellPairOfByte.of[static_cast<unsigned char>(category)];
+  if (pair == kCategoryCount) return -1;
+  return 2 * pair + (direction == Direction::kInbound ? 0 : 1);
+}
 
 // Scans an address text with "%d:%d/%d.%d".
 AddressKey ParseAddressKey(std::string_view address);
@@ -81,17 +107,23 @@ void FindOrInsertAddressText(const char* address, const AddressText& text);
 // Adds one transfer to CurrentStats (nothing when it is null).
 void AddTransfer(Direction direction, FileCategory category, int64_t size,
                  int32_t cps);
-// Adds one transfer to record.
-void AddTransferTo(AddrStats* record, Direction direction,
-                   FileCategory category, int64_t size, int32_t cps);
+// Adds one transfer to record. Inline: the pass calls it for every
+// transfer.
+inline void AddTransferTo(AddrStats* record, Direction direction,
+                          FileCategory category, int64_t size, int32_t cps) {
+  const int cell = TrafficCellIndex(category, direction);
+  if (cell < 0) return;
+  AddToCell(&record->traffic[cell], size, cps);
+}
 // The record with the smallest address, or null.
 AddrStats* FirstAddrStats();
 // Frees every record; CurrentStats becomes null.
 void ReleaseAddrStats();
 
 // Tests: the nth following allocation fails, counting from 1 (0: none).
-// Making a record is one allocation; inserting one into the list is two,
-// the record and then its index entry.
+// Making a record is one allocation (for the list, taking it from a block
+// of records); inserting one into the list is two, the record and then its
+// index entry.
 void FailNthAddrStatsAllocation(int n);
 
 #endif  // KORVATH_STATS_ADDR_STATS_H_

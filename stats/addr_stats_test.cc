@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <random>
 #include <string>
@@ -231,6 +232,55 @@ TEST_F(AddrStatsTest, ReleaseEmptiesTheList) {
   EXPECT_EQ(FirstAddrStats(), nullptr);
   FindOrInsertAddress("1:1/1");  // the index was emptied too
   EXPECT_EQ(ListOrder(), std::vector<std::string>{"1:1/1"});
+}
+
+// The hash of a text kept whole reads every one of its bytes: texts that
+// differ in one byte, of every length kept whole, do not share a slot chain.
+TEST_F(AddrStatsTest, HashOfATextKeptWholeReadsEveryByte) {
+  for (size_t length = 1; length < kAddressMax; ++length) {
+    const std::string text = std::string("2:5020/1042.71234567").substr(0, length);
+    const uint32_t hash = AddressTextOf(text).hash;
+    EXPECT_NE(hash, AddressTextOf(text.substr(0, length - 1)).hash) << length;
+    for (size_t at = 0; at < length; ++at) {
+      std::string changed = text;
+      changed[at] ^= 1;
+      EXPECT_NE(AddressTextOf(changed).hash, hash) << length << " " << at;
+    }
+  }
+}
+
+// Records of many addresses, made in blocks: each counts only its own
+// transfers, starts on a cache line, and after a release a record of the
+// same address starts again from 0.
+TEST_F(AddrStatsTest, RecordsOfManyAddressesCountApart) {
+  constexpr int kAddresses = 150;  // more than two blocks of records
+  for (int i = 0; i < kAddresses; ++i) {
+    FindOrInsertAddress(("1:" + std::to_string(i + 1) + "/1").c_str());
+    for (const char* category = kAllCategories; *category != '\0'; ++category) {
+      AddTransfer(Direction::kInbound, *category, i + 1, 0);
+      AddTransfer(Direction::kOutbound, *category, i + 1, 0);
+    }
+  }
+  int count = 0;
+  for (const AddrStats* r = FirstAddrStats(); r != nullptr; r = r->next) {
+    ++count;
+    SCOPED_TRACE(r->address);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(r) % kCacheLineBytes, 0u);
+    for (const TrafficCell& cell : r->traffic) {
+      EXPECT_EQ(cell.files, 1);
+      EXPECT_EQ(cell.bytes, ParseAddressKey(r->address).net);
+    }
+  }
+  EXPECT_EQ(count, kAddresses);
+  ReleaseAddrStats();
+  for (int i = 0; i < kAddresses; ++i) {
+    FindOrInsertAddress(("1:" + std::to_string(i + 1) + "/1").c_str());
+    ASSERT_NE(CurrentStats, nullptr);
+    for (const TrafficCell& cell : CurrentStats->traffic) {
+      ASSERT_EQ(cell.files, 0) << i;
+      ASSERT_EQ(cell.bytes, 0) << i;
+    }
+  }
 }
 
 // The list walked from the finger, re-comparing the texts at every step:
