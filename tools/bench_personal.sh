@@ -63,17 +63,7 @@ seconds_of() {
 
 # The log of only the personal transfers: 2,000 sessions of 10 received
 # files each, every address listed with every category.
-awk 'BEGIN {
-  printf "\304\304\304\304\304\304\304\304\304\304  15 Mar 2002, Brindle 1.20 started\r\n" > "personal.log"
-  for (i = 0; i < 2000; i++) {
-    address = sprintf("2:%d/%d", 50 + int(i / 500), i % 500 + 1)
-    printf "%s p%d.txt NATRF\r\n", address, i > "personal.lst"
-    printf "08:00:01  Address:  %s\r\n", address > "personal.log"
-    for (k = 0; k < 10; k++)
-      printf "08:00:02  Recv: F%dK%d.PKT (100), CPS: 10\r\n", i, k > "personal.log"
-    printf "08:00:04  (+) Session completed\r\n" > "personal.log"
-  }
-}' < /dev/null
+"$SOURCE/tools/personal_log.sh" personal.log personal.lst
 logs=(personal)
 if [[ -n $SIZE ]]; then
   "$GEN_LOG" --seed 1 "$SIZE" generated.log

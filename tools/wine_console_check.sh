@@ -30,17 +30,7 @@ for text in "Short Traffic Info from 08 Mar - 21:58:02 to 10 Mar - 21:00:00" \
 done
 echo "console check: the report written to CON is on the screen"
 
-(cd "$work" && awk 'BEGIN {
-  printf "\304\304\304\304\304\304\304\304\304\304  15 Mar 2002, Brindle 1.20 started\r\n" > "big.log"
-  for (i = 0; i < 2000; i++) {
-    address = sprintf("2:%d/%d", 50 + int(i / 500), i % 500 + 1)
-    printf "%s p%d.txt NATRF\r\n", address, i > "list.txt"
-    printf "08:00:01  Address:  %s\r\n", address > "big.log"
-    for (k = 0; k < 10; k++)
-      printf "08:00:02  Recv: F%dK%d.PKT (100), CPS: 10\r\n", i, k > "big.log"
-    printf "08:00:04  (+) Session completed\r\n" > "big.log"
-  }
-}' < /dev/null)
+(cd "$work" && "$source/tools/personal_log.sh" big.log list.txt)
 tmux kill-session -t "$session"
 tmux new-session -d -s "$session" -x 100 -y 50 \
   "cd '$work' && '$source/tools/wine_run.sh' '$build/korvath.exe' big.log /p:list.txt; echo \"exit status \$?\"; sleep 600"
