@@ -52,6 +52,15 @@ inline void PlatStreamCopy(void* to, const void* from, size_t size) {
   std::memcpy(to, from, size);
 #endif
 }
+// Stores the eight bytes of value at to (aligned to 8) past the cache where
+// the processor can; PlatStreamFence makes them visible to other threads.
+inline void PlatStreamStore64(void* to, uint64_t value) {
+#if defined(__SSE2__) && defined(__x86_64__)
+  _mm_stream_si64(static_cast<long long*>(to), static_cast<long long>(value));
+#else
+  std::memcpy(to, &value, sizeof value);
+#endif
+}
 inline void PlatStreamFence() {
 #ifdef __SSE2__
   _mm_sfence();

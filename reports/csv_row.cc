@@ -205,12 +205,12 @@ void WriteCsvHeader(PlatFile* stream) {
   PlatWrite(stream, "date,time,address,direction,file,size,cps,category\n");
 }
 
-void WriteCsvRow(PlatFile* stream, const CsvRecord& record, char* lineBuffer) {
+void WriteCsvRow(PlatFile* stream, const ListedTransfer& record, char* lineBuffer) {
   static_assert(kCsvRowMax < kLineBufferSize);
   char* start = PlatLineRoom(stream, kCsvRowMax);
   char* at = start != nullptr ? start : lineBuffer;
   const char* rowStart = at;
-  at = PutDate(at, record.date, record.calendar);
+  at = PutDate(at, record.date, record.Calendar());
   *at++ = ',';
   at = PutBufferField(at, record.time, CsvRows.keepsAscii);
   *at++ = ',';

@@ -14,8 +14,8 @@
 #include "platform/log_input.h"
 #include "platform/platform.h"
 #include "platform/run_failures.h"
-#include "reports/csv_rows.h"
 #include "reports/files_list.h"
+#include "reports/listed_rows.h"
 #include "scan/block_pipeline.h"
 #include "scan/dispatcher.h"
 #include "scan/line_filter.h"
@@ -242,22 +242,22 @@ bool ScanLog() {
   size_t workers = LogPassWorkers >= 0 ? static_cast<size_t>(LogPassWorkers)
                                        : DefaultPipelineWorkers();
   // Out of memory in the pass unwinds through here: the held-back counts
-  // are let go and the CSV rows' thread ends, so that the run can end in
+  // are let go and the rows' threads end, so that the run can end in
   // order. On the normal path that is done already.
   struct PassEnd {
     ~PassEnd() {
       PlatConsoleHoldBack(nullptr, nullptr);
-      FinishCsvRows();
+      FinishListedRows();
     }
   } passEnd;
-  if (Settings.csvStream != nullptr) StartCsvRows(Settings.csvStream);
+  StartListedRows(Settings.filesListStream, Settings.csvStream);
   PlatConsoleHoldBack(CatchUp, &progress);
   RunBlockPipeline(&reader, workers, pass.chosenDays,
                    [&](const LogBlock& block) {
     TakeLogBlock(block, &pass, &progress);
   });
   PlatConsoleHoldBack(nullptr, nullptr);
-  FinishCsvRows();
+  FinishListedRows();
   FinishProgress(progress);
   if (pass.chosenDays) EndChosenDays(&pass);
   ReportPeriod.endSeconds =

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "reports/csv_rows.h"
 #include "reports/files_list_row.h"
+#include "reports/listed_rows.h"
 #include "reports/personal_files.h"
 #include "scan/log_time.h"
 #include "settings/run_settings.h"
@@ -68,14 +68,13 @@ void RecordCategorisedTransfer(char* lineBuffer, const TransferTexts& texts,
     AddToCell(direction == Direction::kInbound ? &FileTotals.inbound
                                                : &FileTotals.outbound,
               size, cps);
-    if (Settings.filesListStream != nullptr) {
-      WriteFilesListRow(Settings.filesListStream, texts, direction, size, cps,
-                        lineBuffer);
-    }
-    if (Settings.csvStream != nullptr) {
-      AddCsvRow(Settings.csvStream, texts,
-                CalendarOfRow(texts.date, ReportPeriod.currentYear), direction,
-                size, cps, category, lineBuffer);
+    if (Settings.filesListStream != nullptr || Settings.csvStream != nullptr) {
+      const CalendarDate* calendar =
+          Settings.csvStream == nullptr
+              ? nullptr
+              : &CalendarOfRow(texts.date, ReportPeriod.currentYear);
+      AddListedRow(texts, calendar, direction, size, cps, category,
+                   lineBuffer);
     }
   }
   // Without an address list no transfer has a personal file.

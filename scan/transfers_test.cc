@@ -10,6 +10,7 @@
 
 #include "driver/run.h"
 #include "platform/platform.h"
+#include "reports/listed_rows.h"
 #include "scan/dispatcher.h"
 #include "scan/log_pass.h"
 #include "scan/log_time.h"
@@ -73,8 +74,10 @@ class RecordTransferTest : public ::testing::Test {
   void SetUp() override {
     ResetRunState();
     Settings.filesListStream = PlatCreateText("files.txt");
+    StartListedRows(Settings.filesListStream, nullptr);
   }
   void TearDown() override {
+    FinishListedRows();
     PlatClose(Settings.summaryStream);
     PlatClose(Settings.filesListStream);
     Settings.summaryStream = nullptr;
@@ -83,6 +86,7 @@ class RecordTransferTest : public ::testing::Test {
   }
   // Closes the files list and gives its bytes.
   std::string FilesList() {
+    FinishListedRows();
     PlatClose(Settings.filesListStream);
     Settings.filesListStream = nullptr;
     return ReadFile("files.txt");

@@ -10,6 +10,7 @@
 
 #include "driver/run.h"
 #include "platform/platform.h"
+#include "reports/listed_rows.h"
 #include "tests/test_util.h"
 
 namespace {
@@ -84,29 +85,43 @@ TEST(ScriptReports, GeneratedLogsAgreeWithTextReports) {
   }
 }
 
-// The CSV rows are formatted on a thread of their own where one can be
-// had, else where the pass records them: the same bytes either way, over
-// more rows than the thread's batches hold at once.
-TEST(ScriptReports, CsvRowsAreTheSameWithAndWithoutTheirThread) {
+// The rows of the files list and of the CSV are formatted on a thread of
+// their own where the processors allow and a thread can be had, else where
+// the pass records them: the same bytes every way, over more rows than the
+// thread's batches hold at once.
+TEST(ScriptReports, ListedRowsAreTheSameWithAndWithoutTheirThreads) {
   if (RunShell("exit 0") != 0) GTEST_SKIP() << "no POSIX shell";
   ScopedTempDir dir;
   GenerateLog("--seed 9 --lang en", "2M");
-  std::string withoutThread;
-  // No thread at all; the CSV rows' thread alone (it starts before the
-  // pass's workers); every thread.
-  for (int threadStarts : {0, 1, -1}) {
-    SCOPED_TRACE(threadStarts);
-    PlatFailThreadStartsAfter(threadStarts);
+  std::string filesList;
+  std::string csv;
+  struct Way {
+    unsigned processors;
+    int threadStarts;
+  } ways[] = {
+      {1, -1},   // every row written at once, as without threads
+      {2, -1},   // the CSV's rows on a thread, the files list's at once
+      {16, 0},   // no thread can be started
+      {16, 1},   // the rows' thread alone (it starts first), both streams
+      {16, -1},  // every thread
+  };
+  for (const Way& way : ways) {
+    SCOPED_TRACE(testing::Message() << way.processors << " processors, "
+                                    << way.threadStarts << " thread starts");
+    ListedRowsProcessors = way.processors;
+    PlatFailThreadStartsAfter(way.threadStarts);
     RunResult run =
         RunInProcess({"log.txt", "/o:files.txt", "--csv=report.csv"});
     PlatFailThreadStartsAfter(-1);
+    ListedRowsProcessors = 0;
     ASSERT_EQ(run.status, kExitOk) << run.console;
-    std::string csv = ReadFile("report.csv");
-    if (threadStarts == 0) {
-      withoutThread = csv;
+    if (filesList.empty()) {
+      filesList = ReadFile("files.txt");
+      csv = ReadFile("report.csv");
       EXPECT_GT(std::count(csv.begin(), csv.end(), '\n'), 5000);
     } else {
-      EXPECT_TRUE(csv == withoutThread);
+      EXPECT_TRUE(ReadFile("files.txt") == filesList);
+      EXPECT_TRUE(ReadFile("report.csv") == csv);
     }
   }
 }

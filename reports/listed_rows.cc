@@ -1,0 +1,288 @@
+// The rows of the listed transfers on a thread of their own. The pass
+// stores what the rows need into a batch of records; full batches go round
+// a ring to the thread, which formats each row into its streams (the files
+// list's, the CSV's). The pass then spends a few dozen instructions a
+// transfer on its rows instead of some 300 for the files list and 400 for
+// the CSV, and the streams' buffers are handed to the system on that
+// thread's time, not the pass's. One thread writes both streams: two, each
+// waking on its own, made a run slower than one doing the work of both
+// (the pass's thread ran slower beside the busier processors, and paid
+// the wakes of both).
+#include "reports/listed_rows.h"
+
+#include <cstddef>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <new>
+#include <thread>
+#include <utility>
+
+#include "base/capacities.h"
+#include "base/slot_ring.h"
+#include "platform/cpu.h"
+#include "platform/platform.h"
+#include "reports/csv_row.h"
+#include "reports/files_list_row.h"
+#include "reports/listed_transfer.h"
+
+namespace {
+
+// Records are handed over a batch at a time, so that the pass takes the
+// lock once for many rows. 8 batches of 256 rows: 192 KB.
+constexpr size_t kBatchRows = 256;
+constexpr size_t kBatches = 8;
+// A thread that has written every batch sleeps until half the ring is full
+// again (or the rows end): each wake costs the waking side a system call,
+// and a thread that writes faster than the pass adds rows would otherwise
+// be woken for every batch.
+constexpr uint64_t kWakeBatches = kBatches / 2;
+// The CSV's rows go to the thread wherever there are two processors: their
+// formatting costs more than the copy of a record. The files list's rows
+// go to one only from this many processors on: with fewer, the log's
+// blocks keep every processor busy, and a thread would add the copy of
+// each record to the run's work rather than take the formatting off the
+// thread that the run waits for.
+constexpr unsigned kFilesListThreadProcessors = 4;
+
+struct RowBatch {
+  std::unique_ptr<ListedTransfer[]> records;
+  size_t count = 0;
+};
+
+// The pass fills the batch of ring.claimed (filling) outside the lock: the
+// thread reads only the batches before it.
+struct RowThread {
+  PlatFile* filesList = nullptr;      // the streams the thread writes, or null
+  PlatFile* csv = nullptr;
+  SlotRing<RowBatch> ring{kBatches};  // claimed: handed over; handedBack:
+                                      // written
+  SlotRingLock sync;                  // the pass produces, the thread consumes
+  RowBatch* filling = nullptr;        // the pass's: ring.At(ring.claimed)
+  std::thread thread;
+};
+
+// The streams whose rows are written where they are added, and the thread
+// of the others.
+struct ListedRowsState {
+  PlatFile* filesListAtOnce = nullptr;
+  PlatFile* csvAtOnce = nullptr;
+  std::unique_ptr<RowThread> thread;
+};
+ListedRowsState Rows;
+
+// Bytes kFrom to kFrom + 7 of a text buffer (fewer at its end, the rest
+// zero) as one word, stored back at the same place by a store of the word.
+template <size_t kFrom, size_t kSize>
+uint64_t WordOf(const char (&text)[kSize]) {
+  static_assert(kFrom < kSize);
+  constexpr size_t kLength = kSize - kFrom < 8 ? kSize - kFrom : 8;
+  uint64_t word = 0;
+  std::memcpy(&word, text + kFrom, kLength);
+  return word;
+}
+
+struct PackedTail {
+  int32_t year;
+  uint8_t month;
+  uint8_t day;
+  bool known;
+  FileCategory category;
+};
+struct PackedRate {
+  int32_t cps;
+  Direction direction;
+};
+static_assert(sizeof(PackedTail) == 8 && sizeof(PackedRate) == 8);
+static_assert(offsetof(ListedTransfer, category) ==
+              offsetof(ListedTransfer, year) + offsetof(PackedTail, category));
+
+template <typename Packed>
+uint64_t WordOfPacked(const Packed& packed) {
+  uint64_t word;
+  std::memcpy(&word, &packed, sizeof word);
+  return word;
+}
+
+// Stores the transfer into record as twelve words, each loaded straight
+// from the pass's buffers: a record built field by field and then copied
+// would be read back before its stores have settled, which costs the pass
+// a stall on every word. kPastCache: the stores bypass the cache (for a
+// batch, whose lines were last read by a thread on another processor).
+template <bool kPastCache>
+void StoreListedTransfer(ListedTransfer* record, const TransferTexts& texts,
+                         const CalendarDate* calendar, Direction direction,
+                         int64_t size, int32_t cps, FileCategory category) {
+  PackedTail tail{0, 0, 0, false, category};
+  if (calendar != nullptr) {
+    tail.year = calendar->year;
+    tail.month = static_cast<uint8_t>(calendar->month);
+    tail.day = static_cast<uint8_t>(calendar->day);
+    tail.known = calendar->known;
+  }
+  char* out = reinterpret_cast<char*>(record);
+  auto store = [out](size_t at, uint64_t word) {
+    if constexpr (kPastCache) {
+      PlatStreamStore64(out + at, word);
+    } else {
+      std::memcpy(out + at, &word, sizeof word);
+    }
+  };
+  store(offsetof(ListedTransfer, date), WordOf<0>(texts.date));
+  store(offsetof(ListedTransfer, date) + 8, WordOf<8>(texts.date));
+  store(offsetof(ListedTransfer, time), WordOf<0>(texts.time));
+  store(offsetof(ListedTransfer, time) + 8, WordOf<8>(texts.time));
+  store(offsetof(ListedTransfer, address), WordOf<0>(texts.address));
+  store(offsetof(ListedTransfer, address) + 8, WordOf<8>(texts.address));
+  store(offsetof(ListedTransfer, address) + 16, WordOf<16>(texts.address));
+  store(offsetof(ListedTransfer, name), WordOf<0>(texts.name));
+  store(offsetof(ListedTransfer, name) + 8, WordOf<8>(texts.name));
+  store(offsetof(ListedTransfer, year), WordOfPacked(tail));
+  store(offsetof(ListedTransfer, size), static_cast<uint64_t>(size));
+  store(offsetof(ListedTransfer, cps), WordOfPacked(PackedRate{cps, direction}));
+}
+
+// The thread: writes the rows of each batch handed over, in order, until
+// the stop and the last batch.
+void WriteBatches(RowThread* rows) {
+  char lineBuffer[kLineBufferSize];
+  SlotRing<RowBatch>& ring = rows->ring;
+  std::unique_lock<std::mutex> lock(rows->sync.mutex);
+  for (;;) {
+    uint64_t sequence = ring.handedBack.load();
+    if (ring.claimed == sequence) {
+      if (rows->sync.stop) return;
+      rows->sync.consumerWaits = true;
+      rows->sync.changed.wait(lock, [&] {
+        return ring.claimed - sequence >= kWakeBatches || rows->sync.stop;
+      });
+      rows->sync.consumerWaits = false;
+      continue;
+    }
+    const RowBatch& batch = ring.At(sequence);
+    lock.unlock();
+    if (rows->filesList != nullptr) {
+      for (size_t i = 0; i < batch.count; ++i) {
+        const ListedTransfer& record = batch.records[i];
+        WriteFilesListRow(rows->filesList, record.Texts(), record.direction,
+                          record.size, record.cps, lineBuffer);
+      }
+    }
+    if (rows->csv != nullptr) {
+      for (size_t i = 0; i < batch.count; ++i) {
+        WriteCsvRow(rows->csv, batch.records[i], lineBuffer);
+      }
+    }
+    lock.lock();
+    ring.handedBack = sequence + 1;
+    if (rows->sync.producerWaits) {
+      lock.unlock();
+      rows->sync.changed.notify_all();
+      lock.lock();
+    }
+  }
+}
+
+// Hands the full batch to the thread and takes the next, once it is free.
+void HandOverBatch(RowThread* rows) {
+  SlotRing<RowBatch>& ring = rows->ring;
+  PlatStreamFence();  // the records' stores, before the thread may read them
+  std::unique_lock<std::mutex> lock(rows->sync.mutex);
+  ++ring.claimed;
+  bool wake = rows->sync.consumerWaits &&
+              ring.claimed - ring.handedBack.load() >= kWakeBatches;
+  if (!ring.IsFree(ring.claimed)) {
+    // Every batch is full: the thread writes, or is woken here to.
+    if (wake) {
+      wake = false;
+      lock.unlock();
+      rows->sync.changed.notify_all();
+      lock.lock();
+    }
+    rows->sync.producerWaits = true;
+    rows->sync.changed.wait(lock, [&] { return ring.IsFree(ring.claimed); });
+    rows->sync.producerWaits = false;
+  }
+  rows->filling = &ring.At(ring.claimed);
+  rows->filling->count = 0;
+  lock.unlock();
+  if (wake) rows->sync.changed.notify_all();
+}
+
+// The thread of the streams given, with its ring; null where it can't be
+// had (no memory, no thread), and then every row is written at once.
+std::unique_ptr<RowThread> StartRowThread(PlatFile* filesList, PlatFile* csv) {
+  std::unique_ptr<RowThread> rows(new (std::nothrow) RowThread);
+  if (rows == nullptr) return nullptr;
+  for (uint64_t i = 0; i < kBatches; ++i) {
+    ListedTransfer* records = new (std::nothrow) ListedTransfer[kBatchRows];
+    if (records == nullptr) return nullptr;
+    rows->ring.At(i).records.reset(records);
+  }
+  rows->filesList = filesList;
+  rows->csv = csv;
+  rows->filling = &rows->ring.At(0);
+  RowThread* started = rows.get();
+  if (!PlatStartThread(&rows->thread, [started] { WriteBatches(started); })) {
+    return nullptr;
+  }
+  return rows;
+}
+
+}  // namespace
+
+unsigned ListedRowsProcessors = 0;
+
+void StartListedRows(PlatFile* filesList, PlatFile* csv) {
+  FinishListedRows();  // the rows of an earlier start end first
+  if (csv != nullptr) WriteCsvHeader(csv);
+  Rows.filesListAtOnce = filesList;
+  Rows.csvAtOnce = csv;
+  unsigned processors = ListedRowsProcessors != 0 ? ListedRowsProcessors
+                                                 : PlatUsableProcessors();
+  PlatFile* listOnThread =
+      processors >= kFilesListThreadProcessors ? filesList : nullptr;
+  PlatFile* csvOnThread = processors > 1 ? csv : nullptr;
+  if (listOnThread == nullptr && csvOnThread == nullptr) return;
+  Rows.thread = StartRowThread(listOnThread, csvOnThread);
+  if (Rows.thread == nullptr) return;
+  if (listOnThread != nullptr) Rows.filesListAtOnce = nullptr;
+  if (csvOnThread != nullptr) Rows.csvAtOnce = nullptr;
+}
+
+void AddListedRow(const TransferTexts& texts, const CalendarDate* calendar,
+                  Direction direction, int64_t size, int32_t cps,
+                  FileCategory category, char* lineBuffer) {
+  if (Rows.filesListAtOnce != nullptr) {
+    WriteFilesListRow(Rows.filesListAtOnce, texts, direction, size, cps,
+                      lineBuffer);
+  }
+  if (Rows.csvAtOnce != nullptr) {
+    ListedTransfer record;
+    StoreListedTransfer<false>(&record, texts, calendar, direction, size, cps,
+                               category);
+    WriteCsvRow(Rows.csvAtOnce, record, lineBuffer);
+  }
+  RowThread* rows = Rows.thread.get();
+  if (rows == nullptr) return;
+  RowBatch& batch = *rows->filling;
+  StoreListedTransfer<true>(&batch.records[batch.count], texts, calendar,
+                            direction, size, cps, category);
+  if (++batch.count == kBatchRows) HandOverBatch(rows);
+}
+
+void FinishListedRows() {
+  RowThread* rows = Rows.thread.get();
+  if (rows != nullptr) {
+    {
+      PlatStreamFence();
+      std::lock_guard<std::mutex> lock(rows->sync.mutex);
+      // The batch being filled is free (HandOverBatch waited for it).
+      if (rows->filling->count > 0) ++rows->ring.claimed;
+      rows->sync.stop = true;
+    }
+    rows->sync.changed.notify_all();
+    rows->thread.join();
+  }
+  Rows = ListedRowsState{};
+}
