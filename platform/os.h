@@ -68,6 +68,16 @@ int64_t OsLength(OsFile file);
 // Cuts the file to no bytes. False on failure.
 bool OsEmpty(OsFile file);
 
+// Whether a new file put in place of the open regular file at path would
+// differ from it in nothing but its bytes and its identity: path names the
+// file itself (not a link to it), the file has no other name and no
+// extended attributes (an access list is one). False where the system
+// can't rename over an open file, or can't tell.
+bool OsCanStandIn(const char* path, OsFile file);
+// Gives the new file fresh the permissions of old; false, with fresh's own
+// kept or not, when that fails or their owners or groups differ.
+bool OsTakeOverPermissions(OsFile fresh, OsFile old);
+
 // Has the system write the file's data to the disk. True also for a file
 // that has no disk (a pipe, a device). False on an error.
 bool OsSync(OsFile file);

@@ -9,6 +9,9 @@
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#ifdef __linux__
+#include <sys/xattr.h>
+#endif
 #include <time.h>
 #include <unistd.h>
 
@@ -136,6 +139,35 @@ bool OsEmpty(OsFile file) {
     result = ::ftruncate(static_cast<int>(file), 0);
   } while (result != 0 && errno == EINTR);
   return result == 0;
+}
+
+bool OsCanStandIn(const char* path, OsFile file) {
+  struct stat opened;
+  struct stat named;
+  int fd = static_cast<int>(file);
+  if (::fstat(fd, &opened) != 0 || ::lstat(path, &named) != 0) return false;
+  if (!S_ISREG(named.st_mode) || named.st_dev != opened.st_dev ||
+      named.st_ino != opened.st_ino || opened.st_nlink != 1) {
+    return false;
+  }
+#ifdef __linux__
+  // No attribute names at all; a file system without attributes has none.
+  ssize_t names = ::flistxattr(fd, nullptr, 0);
+  return names == 0 || (names < 0 && errno == ENOTSUP);
+#else
+  return false;  // attributes not looked at: the file is emptied instead
+#endif
+}
+
+bool OsTakeOverPermissions(OsFile fresh, OsFile old) {
+  struct stat made;
+  struct stat older;
+  if (::fstat(static_cast<int>(fresh), &made) != 0 ||
+      ::fstat(static_cast<int>(old), &older) != 0 ||
+      made.st_uid != older.st_uid || made.st_gid != older.st_gid) {
+    return false;
+  }
+  return ::fchmod(static_cast<int>(fresh), older.st_mode & 07777) == 0;
 }
 
 bool OsSync(OsFile file) {

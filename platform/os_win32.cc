@@ -215,6 +215,12 @@ bool OsEmpty(OsFile file) {
          ::SetEndOfFile(HandleOf(file));
 }
 
+// A file open here can't be renamed over without a share mode that the
+// streams don't ask for: a report's older file is emptied instead.
+bool OsCanStandIn(const char*, OsFile) { return false; }
+
+bool OsTakeOverPermissions(OsFile, OsFile) { return false; }
+
 bool OsSync(OsFile file) {
   if (::FlushFileBuffers(HandleOf(file))) return true;
   // A console, a pipe or a device has nothing to write to a disk.

@@ -6,6 +6,9 @@
 #include <cstring>
 #include <new>
 #include <string>
+#include <utility>
+
+#include "platform/temp_files.h"
 
 namespace {
 
@@ -47,7 +50,7 @@ bool Flush(PlatFile* file) {
   }
   if (!WriteAt(file, file->buffer.data(), file->end)) file->failed = true;
   file->end = 0;
-  if (file->writeBehind && !file->writerRefused &&
+  if (file->fromStart && !file->writerRefused &&
       file->position >= kReportWriterFrom) {
     StartReportWriter(file);
   }
@@ -64,12 +67,52 @@ bool Flush(PlatFile* file) {
 bool StartEmptying(PlatFile* file) {
   int64_t length = OsLength(file->os);
   if (length == 0) return true;
+  // A new file's pages are written out by the system on its own time; the
+  // steps of write-behind are for a file emptied on opening, whose pages
+  // ext4 would otherwise write all at its close.
+  file->writeBehind = true;
   if (length >= kEmptyBehindFrom &&
       PlatStartThread(&file->emptier,
                       [file] { file->emptied = OsEmpty(file->os); })) {
     return true;
   }
   return OsEmpty(file->os);
+}
+
+// A large older file that a report replaces is let go rather than emptied
+// wherever nothing but its bytes and its identity would tell the new file
+// from it (OsCanStandIn): a new file, made under a temporary name in the
+// same folder, takes its permissions and is renamed over it, and the older
+// file, no longer named, is closed on a thread, where the system frees its
+// blocks. Emptied instead, it would hold the stream's first write until the
+// system has freed them (a tenth of a second for 200 MB), and the pass
+// with it once the stream's buffers are full. False, with the file as it
+// was, where it is to be emptied.
+bool StandIn(PlatFile* file, const char* path) {
+  if (OsLength(file->os) < kEmptyBehindFrom ||
+      !OsCanStandIn(path, file->os)) {
+    return false;
+  }
+  std::string name;
+  PlatFile* fresh =
+      PlatCreateTempText((PlatFolderOf(path) + "_ta").c_str(), &name);
+  if (fresh == nullptr) return false;
+  bool taken = OsTakeOverPermissions(fresh->os, file->os);
+  PlatForgetTempName(name.c_str());
+  if (!taken || !OsRename(name.c_str(), path)) {
+    OsDelete(name.c_str());
+    PlatClose(fresh);
+    return false;
+  }
+  std::swap(file->os, fresh->os);
+  OsFile older = fresh->os;
+  fresh->os = kNoOsFile;
+  delete fresh;
+  // A close that fails changes nothing: the older file has no name left.
+  if (!PlatStartThread(&file->letGo, [older] { OsClose(older); })) {
+    OsClose(older);
+  }
+  return true;
 }
 
 void Append(PlatFile* file, const char* data, size_t size) {
@@ -142,7 +185,8 @@ PlatFile* PlatCreateText(const char* path) {
   PlatFile* file =
       OpenStream(path, OsOpenMode::kCreateKeep, FileKind::kTextWrite, &opened);
   if (file == nullptr || !opened.regular) return file;
-  file->writeBehind = true;
+  file->fromStart = true;
+  if (StandIn(file, path)) return file;
   if (!StartEmptying(file)) {
     PlatClose(file);
     return nullptr;
@@ -189,6 +233,7 @@ bool PlatClose(PlatFile* file) {
   Flush(file);
   StopReportWriter(file);
   WaitEmptied(file);
+  if (file->letGo.joinable()) file->letGo.join();
   bool ok = !file->failed;
   if (InjectedFailure()) ok = false;  // the file is closed all the same
   if (!OsClose(file->os)) ok = false;
@@ -265,6 +310,7 @@ bool PlatSeekEnd(PlatFile* file) {
   StopReportWriter(file);
   WaitEmptied(file);
   // Only a file written from its start is written behind.
+  file->fromStart = false;
   file->writeBehind = false;
   if (file->failed) return false;
   if (InjectedFailure() || !OsSeekEnd(file->os)) file->failed = true;

@@ -58,8 +58,11 @@ struct PlatFile {
                                    // bytes in buffer
   size_t nulAt = kNoNul;           // read: first NUL in begin..end, if any
   bool dataEnded = false;          // read: end of file, error or Ctrl-Z seen
-  // write: a regular file written from its start, whose written bytes are
-  // handed to the disk as they come (see WriteAt).
+  // write: a regular file written from its start, which gets a writer
+  // thread once it is large (see Flush)...
+  bool fromStart = false;
+  // ...and whose written bytes are handed to the disk as they come (see
+  // WriteAt).
   bool writeBehind = false;
   int64_t position = 0;            // write: offset of the next flushed byte
   int64_t behindFrom = 0;          // write: first byte not yet handed over
@@ -75,6 +78,9 @@ struct PlatFile {
   std::thread emptier;
   bool emptied = false;
   bool emptyFailed = false;
+  // write: the thread that closes the older file the stream was put in
+  // place of (text_file.cc, StandIn), joined at the stream's close.
+  std::thread letGo;
   // Where the writer is whole (report_writer.cc).
   PlatFile();
   ~PlatFile();
