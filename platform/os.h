@@ -71,8 +71,9 @@ bool OsEmpty(OsFile file);
 // Whether a new file put in place of the open regular file at path would
 // differ from it in nothing but its bytes and its identity: path names the
 // file itself (not a link to it), the file has no other name and no
-// extended attributes (an access list is one). False where the system
-// can't rename over an open file, or can't tell.
+// extended attributes (an access list is one); and whether its file system
+// has room for the new file beside it. False where the system can't rename
+// over an open file, or can't tell.
 bool OsCanStandIn(const char* path, OsFile file);
 // Gives the new file fresh the permissions of old; false, with fresh's own
 // kept or not, when that fails or their owners or groups differ.

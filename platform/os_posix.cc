@@ -8,6 +8,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/wait.h>
 #ifdef __linux__
 #include <sys/xattr.h>
@@ -38,6 +39,18 @@ int FlagsOf(OsOpenMode mode) {
       break;
   }
   return O_RDONLY;
+}
+
+// Whether the file has no extended attributes at all; a file system
+// without them has none.
+bool HasNoAttributes(int fd) {
+#ifdef __linux__
+  ssize_t names = ::flistxattr(fd, nullptr, 0);
+  return names == 0 || (names < 0 && errno == ENOTSUP);
+#else
+  (void)fd;
+  return false;  // not looked at: the file is emptied instead
+#endif
 }
 
 }  // namespace
@@ -150,13 +163,15 @@ bool OsCanStandIn(const char* path, OsFile file) {
       named.st_ino != opened.st_ino || opened.st_nlink != 1) {
     return false;
   }
-#ifdef __linux__
-  // No attribute names at all; a file system without attributes has none.
-  ssize_t names = ::flistxattr(fd, nullptr, 0);
-  return names == 0 || (names < 0 && errno == ENOTSUP);
-#else
-  return false;  // attributes not looked at: the file is emptied instead
-#endif
+  // The older file's blocks are freed only after the new file's first
+  // writes: a file system without room for both is left to the emptying,
+  // which frees them first. Room for twice the older file, so that a
+  // report that grew still fits.
+  struct statvfs room;
+  if (::fstatvfs(fd, &room) != 0) return false;
+  uint64_t available = static_cast<uint64_t>(room.f_bavail) * room.f_frsize;
+  return available / 2 >= static_cast<uint64_t>(opened.st_size) &&
+         HasNoAttributes(fd);
 }
 
 bool OsTakeOverPermissions(OsFile fresh, OsFile old) {

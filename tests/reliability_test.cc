@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "driver/run.h"
+#include "platform/platform.h"
 #include "tests/child_run.h"
 #include "tests/test_util.h"
 
@@ -287,6 +288,31 @@ TEST(Reliability, FullFileSystemForEachReportAndThePersonalFiles) {
       }
     }
   }
+}
+
+// A large older report is replaced by a new file only where the file
+// system has room for both until the older one's blocks are freed, which
+// follows the new file's first writes; on a file system without that room
+// it is emptied first, and a new report as large as the older one is
+// written whole, over it.
+TEST(Reliability, LargeOlderReportWithoutRoomBesideItIsEmptiedFirst) {
+  ScopedTempDir dir;
+  ScopedTmpfs small("small", "12m");
+  if (!small.mounted()) GTEST_SKIP() << "no tmpfs can be mounted here";
+  const std::string path = "small/report.txt";
+  WriteFile(path, std::string(6 << 20, 'o'));
+  struct stat older = {};
+  ASSERT_EQ(stat(path.c_str(), &older), 0);
+  PlatFile* file = PlatCreateText(path.c_str());
+  ASSERT_NE(file, nullptr);
+  const std::string line(98, 'n');
+  constexpr size_t kLines = 62000;  // 6.2 MB with their CR LF
+  for (size_t i = 0; i < kLines; ++i) PlatWriteLine(file, line + "\n");
+  EXPECT_TRUE(PlatClose(file));
+  struct stat now = {};
+  ASSERT_EQ(stat(path.c_str(), &now), 0);
+  EXPECT_EQ(now.st_ino, older.st_ino);
+  EXPECT_EQ(static_cast<size_t>(now.st_size), kLines * (line.size() + 2));
 }
 
 TEST(Reliability, FifoAsFilesListGetsTheBytesOfAFile) {
