@@ -37,13 +37,12 @@ constexpr size_t kBatches = 8;
 // and a thread that writes faster than the pass adds rows would otherwise
 // be woken for every batch.
 constexpr uint64_t kWakeBatches = kBatches / 2;
-// The CSV's rows go to the thread wherever there are two processors: their
-// formatting costs more than the copy of a record. The files list's rows
-// go to one only from this many processors on: with fewer, the log's
-// blocks keep every processor busy, and a thread would add the copy of
-// each record to the run's work rather than take the formatting off the
-// thread that the run waits for.
-constexpr unsigned kFilesListThreadProcessors = 4;
+// The rows go to the thread wherever there are two processors or more: on
+// two, a run with the files list alone took 1.13 s with the thread and
+// 1.25 s without (1 GB log, taskset -c 8,9), the pass's thread being the
+// one the run waits for; on one processor the thread would only take turns
+// with the pass (1.72 s against 1.59 s).
+constexpr unsigned kRowsThreadProcessors = 2;
 
 struct RowBatch {
   std::unique_ptr<ListedTransfer[]> records;
@@ -240,14 +239,14 @@ void StartListedRows(PlatFile* filesList, PlatFile* csv) {
   Rows.csvAtOnce = csv;
   unsigned processors = ListedRowsProcessors != 0 ? ListedRowsProcessors
                                                  : PlatUsableProcessors();
-  PlatFile* listOnThread =
-      processors >= kFilesListThreadProcessors ? filesList : nullptr;
-  PlatFile* csvOnThread = processors > 1 ? csv : nullptr;
-  if (listOnThread == nullptr && csvOnThread == nullptr) return;
-  Rows.thread = StartRowThread(listOnThread, csvOnThread);
+  if (processors < kRowsThreadProcessors ||
+      (filesList == nullptr && csv == nullptr)) {
+    return;
+  }
+  Rows.thread = StartRowThread(filesList, csv);
   if (Rows.thread == nullptr) return;
-  if (listOnThread != nullptr) Rows.filesListAtOnce = nullptr;
-  if (csvOnThread != nullptr) Rows.csvAtOnce = nullptr;
+  Rows.filesListAtOnce = nullptr;
+  Rows.csvAtOnce = nullptr;
 }
 
 void AddListedRow(const TransferTexts& texts, const CalendarDate* calendar,

@@ -15,10 +15,9 @@
 
 struct PlatFile;
 
-// The number of processors that decides which streams' rows go to the
-// thread:
-// 0 (the default) for the processors this process may run on; tests set
-// others, to take each way on any machine.
+// The number of processors that decides whether the rows go to the
+// thread: 0 (the default) for the processors this process may run on;
+// tests set others, to take each way on any machine.
 extern unsigned ListedRowsProcessors;
 
 // Starts the rows of the files list (filesList) and of the CSV (csv, whose

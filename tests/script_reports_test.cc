@@ -99,11 +99,10 @@ TEST(ScriptReports, ListedRowsAreTheSameWithAndWithoutTheirThreads) {
     unsigned processors;
     int threadStarts;
   } ways[] = {
-      {1, -1},   // every row written at once, as without threads
-      {2, -1},   // the CSV's rows on a thread, the files list's at once
-      {16, 0},   // no thread can be started
-      {16, 1},   // the rows' thread alone (it starts first), both streams
-      {16, -1},  // every thread
+      {1, -1},  // every row written at once, as without threads
+      {2, 0},   // no thread can be started
+      {2, 1},   // the rows' thread alone (it starts first)
+      {2, -1},  // every thread
   };
   for (const Way& way : ways) {
     SCOPED_TRACE(testing::Message() << way.processors << " processors, "
