@@ -289,5 +289,8 @@ int PlatOperationCount();
 void PlatFailThreadStartsAfter(int starts);
 // The thread starts that PlatFailThreadStartsAfter refused since it was set.
 int PlatRefusedThreadStarts();
+// Makes PlatUsableProcessors say `processors`, so that a test takes the
+// ways of a machine of that many on any machine; 0 turns it off.
+void PlatSetUsableProcessors(unsigned processors);
 
 #endif  // KORVATH_PLATFORM_PLATFORM_H_

@@ -14,6 +14,7 @@ namespace {
 
 std::atomic<int> ThreadStartsLeft{-1};  // -1: no test switch
 std::atomic<int> ThreadStartsRefused{0};  // by the switch, since it was set
+std::atomic<unsigned> ProcessorsSet{0};  // 0: no test switch
 
 // Out of memory on a thread of the run, which can't hand the failure to the
 // run's end: the run ends here, in order as far as a thread can end it. The
@@ -30,6 +31,7 @@ std::atomic<int> ThreadStartsRefused{0};  // by the switch, since it was set
 }  // namespace
 
 unsigned PlatUsableProcessors() {
+  if (unsigned set = ProcessorsSet.load(); set != 0) return set;
   unsigned processors = OsUsableProcessors();
   // More processors than the OS's set holds, or no answer: the machine's
   // count.
@@ -67,6 +69,10 @@ void PlatFailThreadStartsAfter(int starts) {
 }
 
 int PlatRefusedThreadStarts() { return ThreadStartsRefused; }
+
+void PlatSetUsableProcessors(unsigned processors) {
+  ProcessorsSet = processors;
+}
 
 int PlatRunProgram(const std::vector<std::string>& args, std::string* output) {
   return args.empty() ? -1 : OsRunProgram(args, output);

@@ -3,14 +3,17 @@
 // grow with the number of addresses.
 #include "reports/json_report.h"
 
+#include <algorithm>
 #include <charconv>
-#include <cstdint>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
 #include <string>
 #include <string_view>
+#include <thread>
+#include <vector>
 
 #include "platform/platform.h"
 #include "reports/format.h"
@@ -48,7 +51,7 @@ struct JsonWriter {
   static constexpr size_t kKeyMax = 40;
   static constexpr int kIndentMax = 16;  // the deepest level indented whole
 
-  PlatFile* stream = nullptr;
+  PlatFile* stream = nullptr;  // null: the text is kept whole, for a caller
   std::string text;
   int depth = 0;
   bool first = true;  // no member yet in the innermost container
@@ -129,7 +132,7 @@ struct JsonWriter {
     }
     text.push_back(bracket);
     first = false;
-    if (text.size() >= kFlushAt) Flush();
+    if (stream != nullptr && text.size() >= kFlushAt) Flush();
   }
   // Integers in decimal digits, "-" before a negative one: to_chars gives
   // the text of "%lld" at a tenth of snprintf's cost.
@@ -315,6 +318,79 @@ void WriteHours(JsonWriter* json) {
   json->Close(']');
 }
 
+void WriteAddress(JsonWriter* json, const AddrStats& record, int64_t base) {
+  json->Open("", '{');
+  json->String("address", record.address);
+  json->Int("zone", record.key.zone);
+  json->Int("net", record.key.net);
+  json->Int("node", record.key.node);
+  json->Int("point", record.key.point);
+  WriteTraffic(json, record, base);
+  json->Close('}');
+}
+
+// "addresses", in the summary's order. An address's object costs some
+// 36,000 instructions, most of them the shortest texts of its doubles: in a
+// document of many addresses they are formatted by up to kAddressThreads
+// threads, a run of kChunkAddresses each into a text of its own, and the
+// texts appended in order. Every object but the array's first starts with
+// the same separator at the same depth, so each text is the bytes that one
+// writer would have written there. The addresses are taken a round of
+// chunks at a time, so that the document in memory stays bounded.
+constexpr size_t kChunkAddresses = 64;
+constexpr unsigned kAddressThreads = 4;
+
+void WriteAddresses(JsonWriter* json, const RunModel& model) {
+  json->Open("addresses", '[');
+  unsigned processors = PlatUsableProcessors();
+  const size_t threads = processors < kAddressThreads ? processors
+                                                      : kAddressThreads;
+  // The code page's table is made before any thread reads it.
+  if (threads > 1) CodePageKeepsAscii();
+  std::vector<const AddrStats*> round;
+  const AddrStats* record = model.firstAddress;
+  while (record != nullptr) {
+    round.clear();
+    for (; record != nullptr && round.size() < threads * kChunkAddresses;
+         record = record->next) {
+      round.push_back(record);
+    }
+    size_t chunks = (round.size() + kChunkAddresses - 1) / kChunkAddresses;
+    auto format = [&](JsonWriter* writer, size_t chunk) {
+      size_t end = std::min(round.size(), (chunk + 1) * kChunkAddresses);
+      for (size_t i = chunk * kChunkAddresses; i < end; ++i) {
+        WriteAddress(writer, *round[i], model.onlineSeconds);
+      }
+    };
+    if (chunks < 2) {
+      format(json, 0);
+      continue;
+    }
+    // Chunk 0 into the document itself, the others beside it; a chunk
+    // whose thread can't be had is formatted here after chunk 0.
+    std::vector<JsonWriter> writers(chunks);
+    std::vector<std::thread> started(chunks);
+    for (size_t chunk = 1; chunk < chunks; ++chunk) {
+      JsonWriter& writer = writers[chunk];
+      writer.depth = json->depth;
+      writer.first = false;
+      PlatStartThread(&started[chunk],
+                      [&format, &writer, chunk] { format(&writer, chunk); });
+    }
+    format(json, 0);
+    for (size_t chunk = 1; chunk < chunks; ++chunk) {
+      if (started[chunk].joinable()) {
+        started[chunk].join();
+      } else {
+        format(&writers[chunk], chunk);
+      }
+      json->text.append(writers[chunk].text);
+      if (json->text.size() >= kFlushAt) json->Flush();
+    }
+  }
+  json->Close(']');
+}
+
 }  // namespace
 
 void WriteJsonReport(const RunModel& model, PlatFile* stream) {
@@ -344,19 +420,7 @@ void WriteJsonReport(const RunModel& model, PlatFile* stream) {
   json.Open("totals", '{');
   WriteTraffic(&json, model.totals, model.workSeconds);
   json.Close('}');
-  json.Open("addresses", '[');
-  for (const AddrStats* record = model.firstAddress; record != nullptr;
-       record = record->next) {
-    json.Open("", '{');
-    json.String("address", record->address);
-    json.Int("zone", record->key.zone);
-    json.Int("net", record->key.net);
-    json.Int("node", record->key.node);
-    json.Int("point", record->key.point);
-    WriteTraffic(&json, *record, model.onlineSeconds);
-    json.Close('}');
-  }
-  json.Close(']');
+  WriteAddresses(&json, model);
   WriteDays(&json);
   WriteHours(&json);
   json.Close('}');

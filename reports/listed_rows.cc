@@ -230,16 +230,12 @@ std::unique_ptr<RowThread> StartRowThread(PlatFile* filesList, PlatFile* csv) {
 
 }  // namespace
 
-unsigned ListedRowsProcessors = 0;
-
 void StartListedRows(PlatFile* filesList, PlatFile* csv) {
   FinishListedRows();  // the rows of an earlier start end first
   if (csv != nullptr) WriteCsvHeader(csv);
   Rows.filesListAtOnce = filesList;
   Rows.csvAtOnce = csv;
-  unsigned processors = ListedRowsProcessors != 0 ? ListedRowsProcessors
-                                                 : PlatUsableProcessors();
-  if (processors < kRowsThreadProcessors ||
+  if (PlatUsableProcessors() < kRowsThreadProcessors ||
       (filesList == nullptr && csv == nullptr)) {
     return;
   }

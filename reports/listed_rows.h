@@ -15,11 +15,6 @@
 
 struct PlatFile;
 
-// The number of processors that decides whether the rows go to the
-// thread: 0 (the default) for the processors this process may run on;
-// tests set others, to take each way on any machine.
-extern unsigned ListedRowsProcessors;
-
 // Starts the rows of the files list (filesList) and of the CSV (csv, whose
 // header row is written here); either may be null. Until FinishListedRows
 // a stream given here takes no other writes: its rows may be another
@@ -32,7 +27,7 @@ void StartListedRows(PlatFile* filesList, PlatFile* csv);
 void AddListedRow(const TransferTexts& texts, const CalendarDate* calendar,
                   Direction direction, int64_t size, int32_t cps,
                   FileCategory category, char* lineBuffer);
-// Lets the threads write every row added and end. The streams are then the
+// Lets the thread write every row added and end. The streams are then the
 // caller's again (to close, and to report a failed write of a thread's as a
 // failed close).
 void FinishListedRows();

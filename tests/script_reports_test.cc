@@ -10,7 +10,6 @@
 
 #include "driver/run.h"
 #include "platform/platform.h"
-#include "reports/listed_rows.h"
 #include "tests/test_util.h"
 
 namespace {
@@ -87,19 +86,21 @@ TEST(ScriptReports, GeneratedLogsAgreeWithTextReports) {
 
 // The rows of the files list and of the CSV are formatted on a thread of
 // their own where the processors allow and a thread can be had, else where
-// the pass records them: the same bytes every way, over more rows than the
+// the pass records them, and the JSON's addresses in chunks on threads
+// beside each other: the same bytes every way, over more rows than the
 // thread's batches hold at once.
-TEST(ScriptReports, ListedRowsAreTheSameWithAndWithoutTheirThreads) {
+TEST(ScriptReports, ReportsAreTheSameWithAndWithoutTheirThreads) {
   if (RunShell("exit 0") != 0) GTEST_SKIP() << "no POSIX shell";
   ScopedTempDir dir;
   GenerateLog("--seed 9 --lang en", "2M");
   std::string filesList;
   std::string csv;
+  std::string json;
   struct Way {
     unsigned processors;
     int threadStarts;
   } ways[] = {
-      {1, -1},  // every row written at once, as without threads
+      {1, -1},  // one processor: no threads, every report written at once
       {2, 0},   // no thread can be started
       {2, 1},   // the rows' thread alone (it starts first)
       {2, -1},  // every thread
@@ -107,20 +108,30 @@ TEST(ScriptReports, ListedRowsAreTheSameWithAndWithoutTheirThreads) {
   for (const Way& way : ways) {
     SCOPED_TRACE(testing::Message() << way.processors << " processors, "
                                     << way.threadStarts << " thread starts");
-    ListedRowsProcessors = way.processors;
+    PlatSetUsableProcessors(way.processors);
     PlatFailThreadStartsAfter(way.threadStarts);
-    RunResult run =
-        RunInProcess({"log.txt", "/o:files.txt", "--csv=report.csv"});
+    RunResult run = RunInProcess(
+        {"log.txt", "/o:files.txt", "--csv=report.csv", "--json=report.json"});
     PlatFailThreadStartsAfter(-1);
-    ListedRowsProcessors = 0;
+    PlatSetUsableProcessors(0);
     ASSERT_EQ(run.status, kExitOk) << run.console;
     if (filesList.empty()) {
       filesList = ReadFile("files.txt");
       csv = ReadFile("report.csv");
+      json = ReadFile("report.json");
       EXPECT_GT(std::count(csv.begin(), csv.end(), '\n'), 5000);
+      // Addresses enough for the JSON's objects to be formatted in chunks
+      // beside each other where the threads can be had.
+      size_t addresses = 0;
+      for (size_t at = json.find("\"zone\": "); at != std::string::npos;
+           at = json.find("\"zone\": ", at + 1)) {
+        ++addresses;
+      }
+      EXPECT_GT(addresses, 1000u);
     } else {
       EXPECT_TRUE(ReadFile("files.txt") == filesList);
       EXPECT_TRUE(ReadFile("report.csv") == csv);
+      EXPECT_TRUE(ReadFile("report.json") == json);
     }
   }
 }

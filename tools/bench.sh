@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The benchmark of the log pass: generates logs of 100 MB and 1 GB (English
 # built-in templates, then German ones from a generated .lng), times korvath
-# side by side with cat, wc -l and grep -c, then grep and korvath again
+# side by side with cat, wc -l and grep -c (and with --json= --csv=, and
+# the files list alone beside the CSV alone), then grep and korvath again
 # pinned with taskset to one and to two processors, wall and CPU time, the
 # English logs also in ten pieces and gzipped beside zcat, and counts
 # instructions per log byte with callgrind on a 10 MB log.
@@ -81,6 +82,11 @@ run_scripts() {
     --json=report.json --csv=report.csv > /dev/null
 }
 
+# The files list alone and the CSV alone: the CSV's 3 M rows are to be
+# written as fast as the files list's.
+run_list_only() { "$KORVATH" "$1" /o:files.txt ${3:+"/l:$3"} > /dev/null; }
+run_csv_only() { "$KORVATH" "$1" --csv=report.csv ${3:+"/l:$3"} > /dev/null; }
+
 # language -> options of gen_log, the address text grep looks for, .lng
 lang_options() { [[ $1 == de ]] && echo "--lang de --lng-out $work/de.lng" || echo "--lang en"; }
 lang_grep() { [[ $1 == de ]] && echo 'Adresse:' || echo 'Address:'; }
@@ -139,7 +145,7 @@ for lang in $LANGS; do
     bytes=$(stat -c %s log)
     lines=$(wc -l < log)
     cat log > /dev/null; cat log > /dev/null   # warm the page cache
-    names=(cat wc grep korvath scripts fresh)
+    names=(cat wc grep korvath scripts fresh list_only csv_only)
     declare -A times=()
     for ((round = 0; round < ROUNDS; round++)); do
       times[cat]+="$(seconds_of run_cat log) "
@@ -151,6 +157,8 @@ for lang in $LANGS; do
       # emptying of the last round's 200 MB CSV is left out.
       rm -f report.json report.csv
       times[fresh]+="$(seconds_of run_scripts log "" "$lng") "
+      times[list_only]+="$(seconds_of run_list_only log "" "$lng") "
+      times[csv_only]+="$(seconds_of run_csv_only log "" "$lng") "
     done
     rss_kb=$( { /usr/bin/time -f %M "$KORVATH" log /o:files.txt /s:summary.txt \
         /i:info.txt ${lng:+"/l:$lng"} > /dev/null; } 2>&1 | tail -n 1)
@@ -165,7 +173,8 @@ for lang in $LANGS; do
     labels=("cat LOG > /dev/null" "wc -l LOG" "grep -c '$pattern' LOG"
             "korvath LOG /o: /s: /i:${lng:+ /l:} > /dev/null"
             "  the same with --json= --csv="
-            "  the same, no older JSON and CSV")
+            "  the same, no older JSON and CSV"
+            "korvath LOG /o:${lng:+ /l:} alone" "korvath LOG --csv=${lng:+ /l:} alone")
     for i in "${!names[@]}"; do
       name=${names[$i]}
       awk -v label="${labels[$i]}" -v t="${med[$name]}" -v k="${med[korvath]}" -v b="$bytes" \
@@ -183,6 +192,7 @@ for lang in $LANGS; do
     targets+="; --json --csv add <= 10%: $(met "${med[scripts]}" "${med[korvath]}" 1.1)"
     targets+=$(awk -v j="${med[scripts]}" -v f="${med[fresh]}" -v k="${med[korvath]}" 'BEGIN {
       printf " (%+.1f%%; %+.1f%% with no older ones to replace)", (j / k - 1) * 100, (f / k - 1) * 100 }')
+    targets+="; the CSV alone within 5% of the files list alone: $(met "${med[csv_only]}" "${med[list_only]}" 1.05)"
     if (( PINNED_ROUNDS > 0 )); then
       # grep and korvath pinned to one and to two processors: median wall
       # and CPU seconds of PINNED_ROUNDS rounds each.
