@@ -338,7 +338,7 @@ void WriteAddress(JsonWriter* json, const AddrStats& record, int64_t base) {
 // writer would have written there. The addresses are taken a round of
 // chunks at a time, so that the document in memory stays bounded.
 constexpr size_t kChunkAddresses = 64;
-constexpr unsigned kAddressThreads = 4;
+constexpr unsigned kAddressThreads = 8;
 
 void WriteAddresses(JsonWriter* json, const RunModel& model) {
   json->Open("addresses", '[');
