@@ -21,6 +21,11 @@ struct WriterSlot {
 // the stream claims the slots, the thread hands them back once written.
 struct ReportWriter {
   static constexpr size_t kBuffers = 4;
+  // A writer that has written every buffer sleeps until this many are
+  // handed over: a wake costs the waking thread a system call, some 12
+  // microseconds here, and a writer woken for each 64 KB buffer cost the
+  // thread that fills a files list and a CSV 80 ms of a 1 GB run.
+  static constexpr uint64_t kWakeBuffers = kBuffers / 2;
   SlotRing<WriterSlot> ring{kBuffers};  // claimed: handed over; handedBack:
                                         // written
   SlotRingLock sync;    // the stream produces, the thread consumes
@@ -94,7 +99,9 @@ void HandOverBuffer(PlatFile* file) {
   slot.size = file->end;
   ++ring.claimed;
   if (writer.failed) file->failed = true;
-  bool wake = writer.sync.consumerWaits;
+  uint64_t pending = ring.claimed - ring.handedBack.load();
+  bool wake =
+      writer.sync.consumerWaits && pending >= ReportWriter::kWakeBuffers;
   lock.unlock();
   if (wake) writer.sync.changed.notify_all();
   file->end = 0;
