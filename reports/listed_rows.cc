@@ -160,17 +160,27 @@ void WriteBatches(RowThread* rows) {
     }
     const RowBatch& batch = ring.At(sequence);
     lock.unlock();
-    if (rows->filesList != nullptr) {
-      for (size_t i = 0; i < batch.count; ++i) {
-        const ListedTransfer& record = batch.records[i];
+    // The records were stored past the cache: each is fetched a few rows
+    // ahead of its use, and the batch's 24 KB stay cached for the second
+    // stream.
+    constexpr size_t kFetchAhead = 4;
+    const char* records = reinterpret_cast<const char*>(batch.records.get());
+    for (size_t i = 0; i < kFetchAhead && i < batch.count; ++i) {
+      PlatPrefetch(records + i * sizeof(ListedTransfer));
+      PlatPrefetch(records + i * sizeof(ListedTransfer) + 64);
+    }
+    for (size_t i = 0; i < batch.count; ++i) {
+      if (i + kFetchAhead < batch.count) {
+        const char* ahead = records + (i + kFetchAhead) * sizeof(ListedTransfer);
+        PlatPrefetch(ahead);
+        PlatPrefetch(ahead + 64);
+      }
+      const ListedTransfer& record = batch.records[i];
+      if (rows->filesList != nullptr) {
         WriteFilesListRow(rows->filesList, record.Texts(), record.direction,
                           record.size, record.cps, lineBuffer);
       }
-    }
-    if (rows->csv != nullptr) {
-      for (size_t i = 0; i < batch.count; ++i) {
-        WriteCsvRow(rows->csv, batch.records[i], lineBuffer);
-      }
+      if (rows->csv != nullptr) WriteCsvRow(rows->csv, record, lineBuffer);
     }
     lock.lock();
     ring.handedBack = sequence + 1;
