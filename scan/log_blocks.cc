@@ -124,12 +124,8 @@ bool NextBlockLine(BlockLines* lines, std::string_view* line, size_t* offset) {
 void AnalyseLogBlock(LogBlock* block, bool everyTimedLine) {
   block->events.clear();
   block->scans.clear();
-  block->hasTimedLine = false;
-  block->dateAfterLastTimed = false;
-  block->timedLineCount = 0;
-  block->dateLineCount = 0;
-  uint64_t previousStamp = 0;
   char* data = block->data.get();
+  const size_t size = block->size;
   uint64_t lineEnds[PlatMarkWords(kLogBlockSize)] = {};
   uint64_t nuls[PlatMarkWords(kLogBlockSize)] = {};
   uint64_t starts[PlatMarkWords(kLogBlockSize)] = {};
@@ -139,16 +135,25 @@ void AnalyseLogBlock(LogBlock* block, bool everyTimedLine) {
   const PlatStartTables* tables =
       PlatSimdBest() >= PlatSimdLevel::kSsse3 ? LineFilterStartTables()
                                               : nullptr;
-  PlatMarkBlock(data, block->size, tables, {lineEnds, nuls, starts});
-  MarkedTextsInOrder marked(starts, block->size);
+  PlatMarkBlock(data, size, tables, {lineEnds, nuls, starts});
+  MarkedTextsInOrder marked(starts, size);
+  // What the walk learns is kept in locals and given to the block at its
+  // end: the stores of an event may alias the block's fields, which would
+  // then be loaded and stored again for every line.
   uint32_t lineIndex = 0;
-  // The work of each line is inlined into the walk: a call for each of
-  // them would cost more than most lines' work.
-  WalkBlockPieces(data, block->size, lineEnds, nuls,
-                  [&](std::string_view line, size_t offset)
-                      __attribute__((always_inline)) {
+  uint32_t timedLineCount = 0;
+  uint32_t dateLineCount = 0;
+  bool hasTimedLine = false;
+  bool dateAfterLastTimed = false;
+  uint32_t lastTimedOffset = block->lastTimedOffset;
+  uint32_t lastTimedSize = block->lastTimedSize;
+  uint64_t previousStamp = 0;
+  BlockPieceCursor pieces(data, size, lineEnds, nuls);
+  std::string_view line;
+  size_t offset = 0;
+  while (pieces.Next(&line, &offset)) {
     uint32_t index = lineIndex++;
-    if (line.size() < 2) return;
+    if (line.size() < 2) continue;
     // An event is written in place, each field once: one built on the stack
     // and copied would be read back in wide loads from its narrow stores,
     // which the processor can't forward.
@@ -165,9 +170,9 @@ void AnalyseLogBlock(LogBlock* block, bool everyTimedLine) {
     if (IsTimedLine(line)) {
       uint64_t stamp = StampValue(line);
       uint8_t flags = 0;
-      if (!block->hasTimedLine) {
+      if (!hasTimedLine) {
         flags = kEventFirstTimed;
-      } else if (previousStamp > stamp && !block->dateAfterLastTimed) {
+      } else if (previousStamp > stamp && !dateAfterLastTimed) {
         flags = kEventDateMoves;
       }
       std::string_view text = MessageOf(line);
@@ -176,7 +181,7 @@ void AnalyseLogBlock(LogBlock* block, bool everyTimedLine) {
               ? marked.Find(text, static_cast<size_t>(text.data() - data))
               : FindLineTexts(text);
       if (found != 0) flags |= kEventFound;
-      if (flags != 0 || everyTimedLine) {
+      if (flags != 0 || everyTimedLine) [[unlikely]] {
         LineEvent& event = addEvent(flags, found);
         StoreStamp(&event, stamp, line);
         TemplateSlot slot =
@@ -186,17 +191,23 @@ void AnalyseLogBlock(LogBlock* block, bool everyTimedLine) {
           ScanRecognisedLineInto(text, slot, &block->scans.emplace_back());
         }
       }
-      block->hasTimedLine = true;
-      ++block->timedLineCount;
-      block->lastTimedOffset = static_cast<uint32_t>(offset);
-      block->lastTimedSize = static_cast<uint32_t>(line.size());
-      block->dateAfterLastTimed = false;
+      hasTimedLine = true;
+      ++timedLineCount;
+      lastTimedOffset = static_cast<uint32_t>(offset);
+      lastTimedSize = static_cast<uint32_t>(line.size());
+      dateAfterLastTimed = false;
       previousStamp = stamp;
     } else if (IsDateLine(line) && DateLineGivesDate(line)) {
       addEvent(kEventDate, 0);
-      ++block->dateLineCount;
-      block->dateAfterLastTimed = true;
+      ++dateLineCount;
+      dateAfterLastTimed = true;
     }
-  });
+  }
   block->lineCount = lineIndex;
+  block->timedLineCount = timedLineCount;
+  block->dateLineCount = dateLineCount;
+  block->hasTimedLine = hasTimedLine;
+  block->dateAfterLastTimed = dateAfterLastTimed;
+  block->lastTimedOffset = lastTimedOffset;
+  block->lastTimedSize = lastTimedSize;
 }
