@@ -79,31 +79,29 @@ class BlockPieceCursor {
   // The next piece and its offset in data; false after the last.
   bool Next(std::string_view* line, size_t* offset) {
     for (;;) {
-      if (cutThrough_ != kNoCut) [[unlikely]] {
-        if (at_ < size_ && at_ <= cutThrough_) {
-          Cut(line, offset);
-          return true;
-        }
-        cutThrough_ = kNoCut;
-      }
       while (bits_ == 0) {
         if (++word_ >= words_) {
           // After the last line end: the pieces up to the end of data.
-          if (ended_) return false;
-          ended_ = true;
-          cutThrough_ = size_;
-          break;
+          if (at_ >= size_) return false;
+          Cut(size_, line, offset);
+          return true;
         }
         bits_ = lineEnds_[word_];
       }
-      if (cutThrough_ != kNoCut) continue;
       size_t lineEnd = word_ * 64 + static_cast<size_t>(std::countr_zero(bits_));
-      bits_ &= bits_ - 1;
       if (lineEnd - at_ + 1 >= kLinePieceMax || nulAt_ <= lineEnd) [[unlikely]] {
-        // The pieces up to and including the one that ends at lineEnd.
-        cutThrough_ = lineEnd;
-        continue;
+        // A line end that the cut pieces passed is dropped; towards any
+        // other the pieces are cut one a call, and the line end is taken
+        // with the piece that holds it.
+        if (lineEnd < at_) {
+          bits_ &= bits_ - 1;
+          continue;
+        }
+        Cut(lineEnd, line, offset);
+        if (at_ > lineEnd) bits_ &= bits_ - 1;
+        return true;
       }
+      bits_ &= bits_ - 1;
       size_t piece = lineEnd - at_ + 1;
       if (lineEnd > at_ && data_[lineEnd - 1] == '\r') {
         data_[lineEnd - 1] = '\n';
@@ -117,12 +115,11 @@ class BlockPieceCursor {
   }
 
  private:
-  static constexpr size_t kNoCut = ~size_t{0};
-
-  // The next piece at at_ through CutPieceAt, towards cutThrough_.
-  void Cut(std::string_view* line, size_t* offset) {
+  // The next piece at at_ through CutPieceAt, where lineEnd is the first
+  // line end at or after at_ (size_ when there is none).
+  void Cut(size_t lineEnd, std::string_view* line, size_t* offset) {
     size_t start = at_;
-    size_t piece = CutPieceAt(data_, size_, cutThrough_, &at_);
+    size_t piece = CutPieceAt(data_, size_, lineEnd, &at_);
     size_t cut = nulAt_ < start + piece ? nulAt_ - start : piece;
     *line = std::string_view(data_ + start, cut);
     *offset = start;
@@ -135,15 +132,13 @@ class BlockPieceCursor {
   const uint64_t* nuls_;
   size_t words_;
   size_t word_ = 0;
-  uint64_t bits_;            // the line ends of word_ not yet taken
-  size_t nulAt_;             // the first NUL at or after at_, or size_
-  size_t at_ = 0;            // start of the next piece
-  size_t cutThrough_ = kNoCut;  // cutting pieces up to this line end
-  bool ended_ = false;       // the last word's line ends are taken
+  uint64_t bits_;   // the line ends of word_ not yet taken
+  size_t nulAt_;    // the first NUL at or after at_, or size_
+  size_t at_ = 0;   // start of the next piece
 };
 
 // Calls take(line, offset) for every piece of data[0, size) in order, as
-// BlockPieceCursor gives them.
+// BlockPieceCursor gives them: the walk the tests take the pieces with.
 template <typename Take>
 void WalkBlockPieces(char* data, size_t size, const uint64_t* lineEnds,
                      const uint64_t* nuls, Take&& take) {

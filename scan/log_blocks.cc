@@ -139,14 +139,17 @@ void AnalyseLogBlock(LogBlock* block, bool everyTimedLine) {
   MarkedTextsInOrder marked(starts, size);
   // What the walk learns is kept in locals and given to the block at its
   // end: the stores of an event may alias the block's fields, which would
-  // then be loaded and stored again for every line.
+  // then be loaded and stored again for every line. The locals are few, so
+  // that the walk keeps them in registers: a date line sets the stamp
+  // before to zero, which no stamp is below, instead of a flag that each
+  // timed line tests and clears; the last timed line's offset and size
+  // share a word.
   uint32_t lineIndex = 0;
   uint32_t timedLineCount = 0;
   uint32_t dateLineCount = 0;
-  bool hasTimedLine = false;
-  bool dateAfterLastTimed = false;
-  uint32_t lastTimedOffset = block->lastTimedOffset;
-  uint32_t lastTimedSize = block->lastTimedSize;
+  uint64_t lastTimed = uint64_t{block->lastTimedOffset} << 32 |
+                       block->lastTimedSize;
+  size_t lastDateOffset = 0;  // of the last kEventDate line, when one is
   uint64_t previousStamp = 0;
   BlockPieceCursor pieces(data, size, lineEnds, nuls);
   std::string_view line;
@@ -170,9 +173,9 @@ void AnalyseLogBlock(LogBlock* block, bool everyTimedLine) {
     if (IsTimedLine(line)) {
       uint64_t stamp = StampValue(line);
       uint8_t flags = 0;
-      if (!hasTimedLine) {
+      if (timedLineCount == 0) {
         flags = kEventFirstTimed;
-      } else if (previousStamp > stamp && !dateAfterLastTimed) {
+      } else if (previousStamp > stamp) {
         flags = kEventDateMoves;
       }
       std::string_view text = MessageOf(line);
@@ -191,23 +194,25 @@ void AnalyseLogBlock(LogBlock* block, bool everyTimedLine) {
           ScanRecognisedLineInto(text, slot, &block->scans.emplace_back());
         }
       }
-      hasTimedLine = true;
       ++timedLineCount;
-      lastTimedOffset = static_cast<uint32_t>(offset);
-      lastTimedSize = static_cast<uint32_t>(line.size());
-      dateAfterLastTimed = false;
+      lastTimed = uint64_t{offset} << 32 | line.size();
       previousStamp = stamp;
-    } else if (IsDateLine(line) && DateLineGivesDate(line)) {
+    } else if (IsDateLine(line) && DateLineGivesDate(line)) [[unlikely]] {
       addEvent(kEventDate, 0);
       ++dateLineCount;
-      dateAfterLastTimed = true;
+      lastDateOffset = offset;
+      previousStamp = 0;
     }
   }
   block->lineCount = lineIndex;
   block->timedLineCount = timedLineCount;
   block->dateLineCount = dateLineCount;
-  block->hasTimedLine = hasTimedLine;
-  block->dateAfterLastTimed = dateAfterLastTimed;
-  block->lastTimedOffset = lastTimedOffset;
-  block->lastTimedSize = lastTimedSize;
+  block->hasTimedLine = timedLineCount != 0;
+  block->lastTimedOffset = static_cast<uint32_t>(lastTimed >> 32);
+  block->lastTimedSize = static_cast<uint32_t>(lastTimed);
+  // A date line after the block's last timed line, or in a block without
+  // one.
+  block->dateAfterLastTimed =
+      dateLineCount != 0 &&
+      (timedLineCount == 0 || lastDateOffset > block->lastTimedOffset);
 }
