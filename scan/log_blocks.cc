@@ -171,19 +171,25 @@ void AnalyseLogBlock(LogBlock* block, bool everyTimedLine) {
       return event;
     };
     if (IsTimedLine(line)) {
-      uint64_t stamp = StampValue(line);
-      uint8_t flags = 0;
-      if (timedLineCount == 0) {
-        flags = kEventFirstTimed;
-      } else if (previousStamp > stamp) {
-        flags = kEventDateMoves;
+      // The searched texts first: what is worked out before the search
+      // and used after it would be kept across its call, on the stack.
+      FoundTexts found = 0;
+      {
+        std::string_view text = MessageOf(line);
+        found = tables != nullptr
+                    ? marked.Find(text, static_cast<size_t>(text.data() - data))
+                    : FindLineTexts(text);
       }
-      std::string_view text = MessageOf(line);
-      FoundTexts found =
-          tables != nullptr
-              ? marked.Find(text, static_cast<size_t>(text.data() - data))
-              : FindLineTexts(text);
-      if (found != 0) flags |= kEventFound;
+      uint64_t stamp = StampValue(line);
+      uint8_t flags = found != 0 ? uint8_t{kEventFound} : uint8_t{0};
+      if (timedLineCount == 0) {
+        flags |= kEventFirstTimed;
+      } else if (previousStamp > stamp) {
+        flags |= kEventDateMoves;
+      }
+      ++timedLineCount;
+      lastTimed = uint64_t{offset} << 32 | line.size();
+      previousStamp = stamp;
       if (flags != 0 || everyTimedLine) [[unlikely]] {
         LineEvent& event = addEvent(flags, found);
         StoreStamp(&event, stamp, line);
@@ -191,12 +197,10 @@ void AnalyseLogBlock(LogBlock* block, bool everyTimedLine) {
             found != 0 ? AheadScanSlot(found) : kTemplateSlotCount;
         if (slot != kTemplateSlotCount) {
           event.ahead = static_cast<int32_t>(block->scans.size());
-          ScanRecognisedLineInto(text, slot, &block->scans.emplace_back());
+          ScanRecognisedLineInto(MessageOf(line), slot,
+                                 &block->scans.emplace_back());
         }
       }
-      ++timedLineCount;
-      lastTimed = uint64_t{offset} << 32 | line.size();
-      previousStamp = stamp;
     } else if (IsDateLine(line) && DateLineGivesDate(line)) [[unlikely]] {
       addEvent(kEventDate, 0);
       ++dateLineCount;
