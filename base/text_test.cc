@@ -1,5 +1,6 @@
 // Tests of the text helpers: the cut at the buffer's end, and which bytes
-// count as ASCII letters and digits (none of another code page).
+// count as ASCII letters and digits (none of another code page), and the
+// comparison of short runs of bytes.
 #include "base/text.h"
 
 #include <gtest/gtest.h>
@@ -47,6 +48,26 @@ TEST(AsciiClasses, OnlyAsciiLettersAndDigits) {
   EXPECT_EQ(text, "AZ AZ 09 /:@[`{ \xE4\xC4\xB0");
   for (char c : std::string("0123456789")) EXPECT_TRUE(IsAsciiDigit(c)) << c;
   for (char c : std::string("/:a \xB0\xB9")) EXPECT_FALSE(IsAsciiDigit(c)) << c;
+}
+
+// Every size through the three ways of comparing (bytewise, two loads of
+// four, eight a step), with one byte changed at each place in turn, and
+// the bytes just past size differing so that a read beyond it would show.
+TEST(BytesEqual, EverySizeAndEveryPlaceOfADifference) {
+  for (size_t size = 0; size <= 20; ++size) {
+    SCOPED_TRACE(size);
+    std::string a(size, 'x');
+    std::string b = a;
+    for (size_t i = 0; i < size; ++i) a[i] = b[i] = static_cast<char>('a' + i);
+    a += "AAAA";
+    b += "BBBB";
+    EXPECT_TRUE(BytesEqual(a.data(), b.data(), size));
+    for (size_t i = 0; i < size; ++i) {
+      std::string c = b;
+      c[i] = static_cast<char>(c[i] ^ 0x80);
+      EXPECT_FALSE(BytesEqual(a.data(), c.data(), size)) << i;
+    }
+  }
 }
 
 }  // namespace

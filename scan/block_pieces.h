@@ -55,44 +55,97 @@ inline size_t CutPieceAt(char* data, size_t size, size_t lineEnd,
   return piece;
 }
 
+// The pieces of data[0, size) in order, as NextBlockLine gives them, one
+// at a time: a CR LF becomes "\n" in data, each piece is cut at its first
+// NUL. lineEnds and nuls are the marks of data. The line ends are taken
+// from the marks in order: a line shorter than a piece, without a NUL, is
+// the bytes up to its end; the others go through CutPieceAt. A cursor
+// rather than a walk that calls back, so that the analysis of a block keeps
+// its own state and this one in registers from line to line: a callback's
+// captures, reached from the cut of the rare long line too, had to stay in
+// memory and were loaded and stored again for every line.
+class BlockPieceCursor {
+ public:
+  BlockPieceCursor(char* data, size_t size, const uint64_t* lineEnds,
+                   const uint64_t* nuls)
+      : data_(data),
+        size_(size),
+        lineEnds_(lineEnds),
+        nuls_(nuls),
+        words_(PlatMarkWords(size)),
+        bits_(size > 0 ? lineEnds[0] : 0),
+        nulAt_(NextMarkedByte(nuls, 0, size)) {}
+
+  // The next piece and its offset in data; false after the last.
+  bool Next(std::string_view* line, size_t* offset) {
+    for (;;) {
+      while (bits_ == 0) {
+        if (++word_ >= words_) {
+          // After the last line end: the pieces up to the end of data.
+          if (at_ >= size_) return false;
+          Cut(size_, line, offset);
+          return true;
+        }
+        bits_ = lineEnds_[word_];
+      }
+      size_t lineEnd = word_ * 64 + static_cast<size_t>(std::countr_zero(bits_));
+      if (lineEnd - at_ + 1 >= kLinePieceMax || nulAt_ <= lineEnd) [[unlikely]] {
+        // A line end that the cut pieces passed is dropped; towards any
+        // other the pieces are cut one a call, and the line end is taken
+        // with the piece that holds it.
+        if (lineEnd < at_) {
+          bits_ &= bits_ - 1;
+          continue;
+        }
+        Cut(lineEnd, line, offset);
+        if (at_ > lineEnd) bits_ &= bits_ - 1;
+        return true;
+      }
+      bits_ &= bits_ - 1;
+      size_t piece = lineEnd - at_ + 1;
+      if (lineEnd > at_ && data_[lineEnd - 1] == '\r') {
+        data_[lineEnd - 1] = '\n';
+        --piece;
+      }
+      *line = std::string_view(data_ + at_, piece);
+      *offset = at_;
+      at_ = lineEnd + 1;
+      return true;
+    }
+  }
+
+ private:
+  // The next piece at at_ through CutPieceAt, where lineEnd is the first
+  // line end at or after at_ (size_ when there is none).
+  void Cut(size_t lineEnd, std::string_view* line, size_t* offset) {
+    size_t start = at_;
+    size_t piece = CutPieceAt(data_, size_, lineEnd, &at_);
+    size_t cut = nulAt_ < start + piece ? nulAt_ - start : piece;
+    *line = std::string_view(data_ + start, cut);
+    *offset = start;
+    if (nulAt_ < at_) nulAt_ = NextMarkedByte(nuls_, at_, size_);
+  }
+
+  char* data_;
+  size_t size_;
+  const uint64_t* lineEnds_;
+  const uint64_t* nuls_;
+  size_t words_;
+  size_t word_ = 0;
+  uint64_t bits_;   // the line ends of word_ not yet taken
+  size_t nulAt_;    // the first NUL at or after at_, or size_
+  size_t at_ = 0;   // start of the next piece
+};
+
 // Calls take(line, offset) for every piece of data[0, size) in order, as
-// NextBlockLine gives it: a CR LF becomes "\n" in data, each piece is cut
-// at its first NUL. lineEnds and nuls are the marks of data. The line ends
-// are taken from the marks in order: a line shorter than a piece, without
-// a NUL, is the bytes up to its end; the others go through CutPieceAt.
+// BlockPieceCursor gives them: the walk the tests take the pieces with.
 template <typename Take>
 void WalkBlockPieces(char* data, size_t size, const uint64_t* lineEnds,
                      const uint64_t* nuls, Take&& take) {
-  size_t nulAt = NextMarkedByte(nuls, 0, size);
-  size_t at = 0;
-  // Pieces up to and including the one that ends at lineEnd.
-  auto cutThrough = [&](size_t lineEnd) {
-    while (at < size && at <= lineEnd) {
-      size_t start = at;
-      size_t piece = CutPieceAt(data, size, lineEnd, &at);
-      size_t line = nulAt < start + piece ? nulAt - start : piece;
-      take(std::string_view(data + start, line), start);
-      if (nulAt < at) nulAt = NextMarkedByte(nuls, at, size);
-    }
-  };
-  const size_t words = PlatMarkWords(size);
-  for (size_t word = 0; word < words; ++word) {
-    for (uint64_t bits = lineEnds[word]; bits != 0; bits &= bits - 1) {
-      size_t lineEnd = word * 64 + static_cast<size_t>(std::countr_zero(bits));
-      if (lineEnd - at + 1 >= kLinePieceMax || nulAt <= lineEnd) {
-        cutThrough(lineEnd);
-        continue;
-      }
-      size_t piece = lineEnd - at + 1;
-      if (lineEnd > at && data[lineEnd - 1] == '\r') {
-        data[lineEnd - 1] = '\n';
-        --piece;
-      }
-      take(std::string_view(data + at, piece), at);
-      at = lineEnd + 1;
-    }
-  }
-  cutThrough(size);
+  BlockPieceCursor pieces(data, size, lineEnds, nuls);
+  std::string_view line;
+  size_t offset = 0;
+  while (pieces.Next(&line, &offset)) take(line, offset);
 }
 
 #endif  // KORVATH_SCAN_BLOCK_PIECES_H_

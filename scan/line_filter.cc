@@ -9,6 +9,8 @@
 #include <cstring>
 #include <string>
 
+#include "base/text.h"
+
 namespace {
 
 constexpr size_t kNeedleMax = kLineFilterTextsMax;
@@ -241,27 +243,6 @@ void IndexCoveredTexts() {
   }
 }
 
-// Whether the size bytes at a equal those at b, for size of at least 8:
-// eight bytes a step, the last step ending at the last byte.
-inline bool EqualLongBytes(const unsigned char* a, const unsigned char* b,
-                           size_t size) {
-  uint64_t x;
-  uint64_t y;
-  for (size_t at = 0; at + 8 < size; at += 8) {
-    std::memcpy(&x, a + at, 8);
-    std::memcpy(&y, b + at, 8);
-    if (x != y) return false;
-  }
-  std::memcpy(&x, a + size - 8, 8);
-  std::memcpy(&y, b + size - 8, 8);
-  return x == y;
-}
-
-inline bool EqualBytes(const unsigned char* a, const unsigned char* b,
-                       size_t size) {
-  return size >= 8 ? EqualLongBytes(a, b, size) : std::memcmp(a, b, size) == 0;
-}
-
 // The start tables of the needles: needle i in group i % 8, its first
 // bytes in the tables of their places. They are fewer than the shortest
 // needle has (and at most kPlatStartBytesMax), so that no needle ends
@@ -387,7 +368,7 @@ inline FoundTexts NeedlesAt(const unsigned char* s, size_t n, size_t at,
        needles != 0; needles &= needles - 1) {
     const Needle& needle = Filter.needles[std::countr_zero(needles)];
     if (needle.start == first && needle.length <= n - at &&
-        EqualBytes(s + at, needle.text, needle.length)) {
+        BytesEqual(s + at, needle.text, needle.length)) {
       found |= needle.bit;
     }
   }

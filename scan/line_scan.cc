@@ -177,7 +177,7 @@ void ScanRecognisedLineInto(std::string_view text, TemplateSlot slot,
   const SlotPrograms& programs = Programs[slot];
   const ScanProgram* program = &programs.whole;
   if (known != 0 && known <= text.size() &&
-      std::memcmp(text.data(), format, known) == 0) {
+      BytesEqual(text.data(), format, known)) {
     text.remove_prefix(known);
     program = &programs.rest;
   }

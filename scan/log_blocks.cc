@@ -124,12 +124,8 @@ bool NextBlockLine(BlockLines* lines, std::string_view* line, size_t* offset) {
 void AnalyseLogBlock(LogBlock* block, bool everyTimedLine) {
   block->events.clear();
   block->scans.clear();
-  block->hasTimedLine = false;
-  block->dateAfterLastTimed = false;
-  block->timedLineCount = 0;
-  block->dateLineCount = 0;
-  uint64_t previousStamp = 0;
   char* data = block->data.get();
+  const size_t size = block->size;
   uint64_t lineEnds[PlatMarkWords(kLogBlockSize)] = {};
   uint64_t nuls[PlatMarkWords(kLogBlockSize)] = {};
   uint64_t starts[PlatMarkWords(kLogBlockSize)] = {};
@@ -139,16 +135,28 @@ void AnalyseLogBlock(LogBlock* block, bool everyTimedLine) {
   const PlatStartTables* tables =
       PlatSimdBest() >= PlatSimdLevel::kSsse3 ? LineFilterStartTables()
                                               : nullptr;
-  PlatMarkBlock(data, block->size, tables, {lineEnds, nuls, starts});
-  MarkedTextsInOrder marked(starts, block->size);
+  PlatMarkBlock(data, size, tables, {lineEnds, nuls, starts});
+  MarkedTextsInOrder marked(starts, size);
+  // What the walk learns is kept in locals and given to the block at its
+  // end: the stores of an event may alias the block's fields, which would
+  // then be loaded and stored again for every line. The locals are few, so
+  // that the walk keeps them in registers: a date line sets the stamp
+  // before to zero, which no stamp is below, instead of a flag that each
+  // timed line tests and clears; the last timed line's offset and size
+  // share a word.
   uint32_t lineIndex = 0;
-  // The work of each line is inlined into the walk: a call for each of
-  // them would cost more than most lines' work.
-  WalkBlockPieces(data, block->size, lineEnds, nuls,
-                  [&](std::string_view line, size_t offset)
-                      __attribute__((always_inline)) {
+  uint32_t timedLineCount = 0;
+  uint32_t dateLineCount = 0;
+  uint64_t lastTimed = uint64_t{block->lastTimedOffset} << 32 |
+                       block->lastTimedSize;
+  size_t lastDateOffset = 0;  // of the last kEventDate line, when one is
+  uint64_t previousStamp = 0;
+  BlockPieceCursor pieces(data, size, lineEnds, nuls);
+  std::string_view line;
+  size_t offset = 0;
+  while (pieces.Next(&line, &offset)) {
     uint32_t index = lineIndex++;
-    if (line.size() < 2) return;
+    if (line.size() < 2) continue;
     // An event is written in place, each field once: one built on the stack
     // and copied would be read back in wide loads from its narrow stores,
     // which the processor can't forward.
@@ -163,40 +171,52 @@ void AnalyseLogBlock(LogBlock* block, bool everyTimedLine) {
       return event;
     };
     if (IsTimedLine(line)) {
-      uint64_t stamp = StampValue(line);
-      uint8_t flags = 0;
-      if (!block->hasTimedLine) {
-        flags = kEventFirstTimed;
-      } else if (previousStamp > stamp && !block->dateAfterLastTimed) {
-        flags = kEventDateMoves;
+      // The searched texts first: what is worked out before the search
+      // and used after it would be kept across its call, on the stack.
+      FoundTexts found = 0;
+      {
+        std::string_view text = MessageOf(line);
+        found = tables != nullptr
+                    ? marked.Find(text, static_cast<size_t>(text.data() - data))
+                    : FindLineTexts(text);
       }
-      std::string_view text = MessageOf(line);
-      FoundTexts found =
-          tables != nullptr
-              ? marked.Find(text, static_cast<size_t>(text.data() - data))
-              : FindLineTexts(text);
-      if (found != 0) flags |= kEventFound;
-      if (flags != 0 || everyTimedLine) {
+      uint64_t stamp = StampValue(line);
+      uint8_t flags = found != 0 ? uint8_t{kEventFound} : uint8_t{0};
+      if (timedLineCount == 0) {
+        flags |= kEventFirstTimed;
+      } else if (previousStamp > stamp) {
+        flags |= kEventDateMoves;
+      }
+      ++timedLineCount;
+      lastTimed = uint64_t{offset} << 32 | line.size();
+      previousStamp = stamp;
+      if (flags != 0 || everyTimedLine) [[unlikely]] {
         LineEvent& event = addEvent(flags, found);
         StoreStamp(&event, stamp, line);
         TemplateSlot slot =
             found != 0 ? AheadScanSlot(found) : kTemplateSlotCount;
         if (slot != kTemplateSlotCount) {
           event.ahead = static_cast<int32_t>(block->scans.size());
-          ScanRecognisedLineInto(text, slot, &block->scans.emplace_back());
+          ScanRecognisedLineInto(MessageOf(line), slot,
+                                 &block->scans.emplace_back());
         }
       }
-      block->hasTimedLine = true;
-      ++block->timedLineCount;
-      block->lastTimedOffset = static_cast<uint32_t>(offset);
-      block->lastTimedSize = static_cast<uint32_t>(line.size());
-      block->dateAfterLastTimed = false;
-      previousStamp = stamp;
-    } else if (IsDateLine(line) && DateLineGivesDate(line)) {
+    } else if (IsDateLine(line) && DateLineGivesDate(line)) [[unlikely]] {
       addEvent(kEventDate, 0);
-      ++block->dateLineCount;
-      block->dateAfterLastTimed = true;
+      ++dateLineCount;
+      lastDateOffset = offset;
+      previousStamp = 0;
     }
-  });
+  }
   block->lineCount = lineIndex;
+  block->timedLineCount = timedLineCount;
+  block->dateLineCount = dateLineCount;
+  block->hasTimedLine = timedLineCount != 0;
+  block->lastTimedOffset = static_cast<uint32_t>(lastTimed >> 32);
+  block->lastTimedSize = static_cast<uint32_t>(lastTimed);
+  // A date line after the block's last timed line, or in a block without
+  // one.
+  block->dateAfterLastTimed =
+      dateLineCount != 0 &&
+      (timedLineCount == 0 || lastDateOffset > block->lastTimedOffset);
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -220,6 +221,42 @@ TEST(LogBlocks, ShortTimedLinesLeaveTheTextsOfTheLinesAfterThem) {
   const std::vector<FoundTexts> expected = {0, FoundBit(PfxAddress),
                                             FoundBit(TplSessionOk)};
   EXPECT_EQ(found, expected);
+  ResetLineFilter();
+}
+
+// A date line between two timed lines keeps the lower stamp after it from
+// moving the date; without one the lower stamp moves it. The block tells
+// whether a date line follows its last timed line, also when it has none.
+TEST(LogBlocks, DateLinesAndTheStampsAroundThem) {
+  ResetTemplateTable();
+  BuildLineFilter();
+  const std::string date = std::string(10, '\xC4') + "  6 Aug 2000, started\r\n";
+  auto analyse = [](const std::string& bytes) {
+    auto block = std::make_unique<LogBlock>();
+    std::memcpy(block->data.get(), bytes.data(), bytes.size());
+    block->size = bytes.size();
+    AnalyseLogBlock(block.get());
+    return block;
+  };
+  const std::string lines = "10:00:00  a\r\n" + date + "09:00:00  b\r\n" +
+                            "08:00:00  c\r\n" + date;
+  auto block = analyse(lines);
+  std::vector<uint8_t> flags;
+  for (const LineEvent& event : block->events) flags.push_back(event.flags);
+  const std::vector<uint8_t> expected = {kEventFirstTimed, kEventDate,
+                                         kEventDateMoves, kEventDate};
+  EXPECT_EQ(flags, expected);
+  EXPECT_EQ(block->timedLineCount, 3u);
+  EXPECT_EQ(block->dateLineCount, 2u);
+  EXPECT_TRUE(block->hasTimedLine);
+  EXPECT_TRUE(block->dateAfterLastTimed);
+  EXPECT_EQ(std::string_view(block->data.get() + block->lastTimedOffset,
+                             block->lastTimedSize),
+            "08:00:00  c\n");
+  EXPECT_FALSE(analyse(date + "07:00:00  d\r\n")->dateAfterLastTimed);
+  auto datesOnly = analyse(date);
+  EXPECT_TRUE(datesOnly->dateAfterLastTimed);
+  EXPECT_FALSE(datesOnly->hasTimedLine);
   ResetLineFilter();
 }
 

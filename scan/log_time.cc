@@ -8,7 +8,7 @@
 
 #include "base/text.h"
 #include "stats/day_stats.h"
-#include "templates/scan_program.h"
+#include "templates/scan_reading.h"
 #include "templates/template_scan.h"
 
 namespace {
@@ -221,13 +221,23 @@ int HourOfTime(const char* time) {
 }
 
 int64_t ClockSeconds(std::string_view text) {
-  int32_t hours = 0;
-  int32_t minutes = 0;
-  int32_t seconds = 0;
-  const ScanField fields[] = {ScanInt(&hours), ScanInt(&minutes),
-                              ScanInt(&seconds)};
-  // Compiled once: every traffic line's on-line text is read with it.
-  static const ScanProgram kClock = CompileScanProgram("%d:%d:%d", fields, 3);
-  RunScanProgram(kClock, text, fields);
-  return int64_t{hours} * 3600 + int64_t{minutes} * 60 + seconds;
+  // The fields of "%d:%d:%d" read as the template scanner reads them: each
+  // number after white space, with its sign, clamped to int32; a ':' right
+  // after each of the first two; a field not reached stays 0. Read here
+  // step by step, which costs half what a program run over every traffic
+  // line's on-line text did.
+  using namespace scan_reading;
+  ScanInput in{text.data(), text.data() + text.size()};
+  int32_t parts[3] = {};
+  for (int32_t& part : parts) {
+    if (&part != parts) {
+      if (in.at == in.end || *in.at != ':') break;
+      ++in.at;
+    }
+    bool negative = false;
+    uint64_t magnitude = 0;
+    if (!ScanNumber(&in, &negative, &magnitude)) break;
+    part = ClampedValue<int32_t>(negative, magnitude);
+  }
+  return int64_t{parts[0]} * 3600 + int64_t{parts[1]} * 60 + parts[2];
 }
