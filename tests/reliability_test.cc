@@ -330,7 +330,10 @@ TEST(Reliability, FifoAsFilesListGetsTheBytesOfAFile) {
 }
 
 TEST(Reliability, SignalsLeaveNoTemporaryFileAndEveryOlderFile) {
-  static const GeneratedLog large = Generate("30M", 40);
+  // Large enough that a run lasts long past the start of the process: a
+  // run of 30 MB took some 50 ms, and on a busy machine too few of the
+  // signals, timed on a clean run, came while it ran.
+  static const GeneratedLog large = Generate("100M", 40);
   ScopedTempDir dir;
   WriteFile("log.txt", large.log);
   WriteFile("list.txt", large.list);
