@@ -29,14 +29,15 @@
 namespace {
 
 // Records are handed over a batch at a time, so that the pass takes the
-// lock once for many rows. 8 batches of 256 rows: 192 KB.
+// lock once for many rows. 8 batches of 256 rows, 192 KB, for one stream;
+// a thread that writes two takes twice as long over a record, and a ring
+// of twice as many batches rides out more of the moments in which the
+// system holds up its writes before the pass must wait for a batch (the
+// 1 GB log with /o: /s: /i: --json= --csv=, medians of 9 and 11 rounds:
+// 0.59 and 0.61 s with 8 batches, 0.56 and 0.59 s with 16).
 constexpr size_t kBatchRows = 256;
 constexpr size_t kBatches = 8;
-// A thread that has written every batch sleeps until half the ring is full
-// again (or the rows end): each wake costs the waking side a system call,
-// and a thread that writes faster than the pass adds rows would otherwise
-// be woken for every batch.
-constexpr uint64_t kWakeBatches = kBatches / 2;
+constexpr size_t kBatchesOfTwoStreams = 16;
 // The rows go to the thread wherever there are two processors or more: on
 // two, a run with the files list alone took 1.13 s with the thread and
 // 1.25 s without (1 GB log, taskset -c 8,9), the pass's thread being the
@@ -54,7 +55,9 @@ struct RowBatch {
 struct RowThread {
   PlatFile* filesList = nullptr;      // the streams the thread writes, or null
   PlatFile* csv = nullptr;
-  SlotRing<RowBatch> ring{kBatches};  // claimed: handed over; handedBack:
+  explicit RowThread(size_t batches) : ring(batches) {}
+
+  SlotRing<RowBatch> ring;            // claimed: handed over; handedBack:
                                       // written
   SlotRingLock sync;                  // the pass produces, the thread consumes
   RowBatch* filling = nullptr;        // the pass's: ring.At(ring.claimed)
@@ -138,8 +141,15 @@ void StoreListedTransfer(ListedTransfer* record, const TransferTexts& texts,
   store(offsetof(ListedTransfer, name) + 8, WordOf<8>(texts.name));
   store(offsetof(ListedTransfer, year), WordOfPacked(tail));
   store(offsetof(ListedTransfer, size), static_cast<uint64_t>(size));
-  store(offsetof(ListedTransfer, cps), WordOfPacked(PackedRate{cps, direction}));
+  store(offsetof(ListedTransfer, cps),
+        WordOfPacked(PackedRate{cps, direction}));
 }
+
+// A thread that has written every batch sleeps until half the ring is full
+// again (or the rows end): each wake costs the waking side a system call,
+// and a thread that writes faster than the pass adds rows would otherwise
+// be woken for every batch.
+uint64_t WakeBatches(const SlotRing<RowBatch>& ring) { return ring.size() / 2; }
 
 // The thread: writes the rows of each batch handed over, in order, until
 // the stop and the last batch.
@@ -153,7 +163,8 @@ void WriteBatches(RowThread* rows) {
       if (rows->sync.stop) return;
       rows->sync.consumerWaits = true;
       rows->sync.changed.wait(lock, [&] {
-        return ring.claimed - sequence >= kWakeBatches || rows->sync.stop;
+        return ring.claimed - sequence >= WakeBatches(ring) ||
+               rows->sync.stop;
       });
       rows->sync.consumerWaits = false;
       continue;
@@ -171,7 +182,8 @@ void WriteBatches(RowThread* rows) {
     }
     for (size_t i = 0; i < batch.count; ++i) {
       if (i + kFetchAhead < batch.count) {
-        const char* ahead = records + (i + kFetchAhead) * sizeof(ListedTransfer);
+        const char* ahead =
+            records + (i + kFetchAhead) * sizeof(ListedTransfer);
         PlatPrefetch(ahead);
         PlatPrefetch(ahead + 64);
       }
@@ -199,7 +211,7 @@ void HandOverBatch(RowThread* rows) {
   std::unique_lock<std::mutex> lock(rows->sync.mutex);
   ++ring.claimed;
   bool wake = rows->sync.consumerWaits &&
-              ring.claimed - ring.handedBack.load() >= kWakeBatches;
+              ring.claimed - ring.handedBack.load() >= WakeBatches(ring);
   if (!ring.IsFree(ring.claimed)) {
     // Every batch is full: the thread writes, or is woken here to.
     if (wake) {
@@ -221,9 +233,12 @@ void HandOverBatch(RowThread* rows) {
 // The thread of the streams given, with its ring; null where it can't be
 // had (no memory, no thread), and then every row is written at once.
 std::unique_ptr<RowThread> StartRowThread(PlatFile* filesList, PlatFile* csv) {
-  std::unique_ptr<RowThread> rows(new (std::nothrow) RowThread);
+  size_t batches = filesList != nullptr && csv != nullptr
+                       ? kBatchesOfTwoStreams
+                       : kBatches;
+  std::unique_ptr<RowThread> rows(new (std::nothrow) RowThread(batches));
   if (rows == nullptr) return nullptr;
-  for (uint64_t i = 0; i < kBatches; ++i) {
+  for (uint64_t i = 0; i < rows->ring.size(); ++i) {
     ListedTransfer* records = new (std::nothrow) ListedTransfer[kBatchRows];
     if (records == nullptr) return nullptr;
     rows->ring.At(i).records.reset(records);

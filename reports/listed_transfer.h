@@ -33,8 +33,12 @@ struct alignas(16) ListedTransfer {
   int32_t cps;
   Direction direction;
 
-  TransferTexts Texts() const { return TransferTexts{date, time, address, name}; }
-  CalendarDate Calendar() const { return CalendarDate{known, year, month, day}; }
+  TransferTexts Texts() const {
+    return TransferTexts{date, time, address, name};
+  }
+  CalendarDate Calendar() const {
+    return CalendarDate{known, year, month, day};
+  }
 };
 static_assert(sizeof(ListedTransfer) == 96);
 static_assert(offsetof(ListedTransfer, time) == 16 &&
