@@ -2,8 +2,8 @@
 // sequence numbers in order, the consuming side hands slots back in order,
 // and slot sequence % size is free again once every sequence a size before
 // it has been handed back. The log pass's block pipeline, the platform's
-// report writer, the decompression of a packed log and the CSV rows each go
-// round one.
+// report writer, the decompression of a packed log and the rows of the
+// listed transfers each go round one.
 #ifndef KORVATH_BASE_SLOT_RING_H_
 #define KORVATH_BASE_SLOT_RING_H_
 

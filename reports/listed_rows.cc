@@ -172,8 +172,8 @@ void WriteBatches(RowThread* rows) {
     const RowBatch& batch = ring.At(sequence);
     lock.unlock();
     // The records were stored past the cache: each is fetched a few rows
-    // ahead of its use, and the batch's 24 KB stay cached for the second
-    // stream.
+    // ahead of its use, and both of its rows are written while it is at
+    // hand.
     constexpr size_t kFetchAhead = 4;
     const char* records = reinterpret_cast<const char*>(batch.records.get());
     for (size_t i = 0; i < kFetchAhead && i < batch.count; ++i) {
