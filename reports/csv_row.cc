@@ -30,22 +30,6 @@ constexpr size_t kCsvRowMax = CsvFieldRoom(kDateMax) + kIsoDateMax +
 // Years of four digits are written by hand, others by FormatIsoDate.
 constexpr int32_t kFourDigitYears = 10000;
 
-// The eight bytes of buffer from at, loaded from the buffer itself: the
-// last word, when fewer than eight bytes are left, is the buffer's last
-// eight shifted down (its missing bytes zero).
-template <size_t kSize>
-uint64_t WordAt(const char (&buffer)[kSize], size_t at) {
-  static_assert(kSize >= 8);
-  uint64_t word;
-  if (at + 8 <= kSize) {
-    std::memcpy(&word, buffer + at, 8);
-  } else {
-    std::memcpy(&word, buffer + kSize - 8, 8);
-    word >>= 8 * (at + 8 - kSize);
-  }
-  return word;
-}
-
 // Whether the text holds a byte that a CSV field can't take as it is: one
 // above 0x7F, a comma, a quote, CR or LF. Eight bytes a step: the rows'
 // texts are short, and a byte-wise look costs more than the rest of a row.

@@ -50,6 +50,27 @@ inline size_t BufferTextLength(const char (&text)[kSize]) {
   }
 }
 
+// The eight bytes of a text buffer from at, loaded from the buffer itself:
+// the last word, when fewer than eight bytes are left, is the buffer's last
+// eight shifted so that its bytes from at keep their places and the missing
+// ones are zero. A store of the word puts the bytes back where they were.
+template <size_t kSize>
+inline uint64_t WordAt(const char (&buffer)[kSize], size_t at) {
+  static_assert(kSize >= 8);
+  uint64_t word;
+  if (at + 8 <= kSize) {
+    std::memcpy(&word, buffer + at, 8);
+  } else {
+    std::memcpy(&word, buffer + kSize - 8, 8);
+    if constexpr (std::endian::native == std::endian::little) {
+      word >>= 8 * (at + 8 - kSize);
+    } else {
+      word <<= 8 * (at + 8 - kSize);
+    }
+  }
+  return word;
+}
+
 // Writes the row to stream, formatted in the stream's buffer, or through
 // lineBuffer (kLineBufferSize bytes) when the buffer has no room.
 void WriteFilesListRow(PlatFile* stream, const TransferTexts& texts,

@@ -16,7 +16,6 @@
 #include <mutex>
 #include <new>
 #include <thread>
-#include <utility>
 
 #include "base/capacities.h"
 #include "base/slot_ring.h"
@@ -73,17 +72,6 @@ struct ListedRowsState {
 };
 ListedRowsState Rows;
 
-// Bytes kFrom to kFrom + 7 of a text buffer (fewer at its end, the rest
-// zero) as one word, stored back at the same place by a store of the word.
-template <size_t kFrom, size_t kSize>
-uint64_t WordOf(const char (&text)[kSize]) {
-  static_assert(kFrom < kSize);
-  constexpr size_t kLength = kSize - kFrom < 8 ? kSize - kFrom : 8;
-  uint64_t word = 0;
-  std::memcpy(&word, text + kFrom, kLength);
-  return word;
-}
-
 struct PackedTail {
   int32_t year;
   uint8_t month;
@@ -130,15 +118,15 @@ void StoreListedTransfer(ListedTransfer* record, const TransferTexts& texts,
       std::memcpy(out + at, &word, sizeof word);
     }
   };
-  store(offsetof(ListedTransfer, date), WordOf<0>(texts.date));
-  store(offsetof(ListedTransfer, date) + 8, WordOf<8>(texts.date));
-  store(offsetof(ListedTransfer, time), WordOf<0>(texts.time));
-  store(offsetof(ListedTransfer, time) + 8, WordOf<8>(texts.time));
-  store(offsetof(ListedTransfer, address), WordOf<0>(texts.address));
-  store(offsetof(ListedTransfer, address) + 8, WordOf<8>(texts.address));
-  store(offsetof(ListedTransfer, address) + 16, WordOf<16>(texts.address));
-  store(offsetof(ListedTransfer, name), WordOf<0>(texts.name));
-  store(offsetof(ListedTransfer, name) + 8, WordOf<8>(texts.name));
+  store(offsetof(ListedTransfer, date), WordAt(texts.date, 0));
+  store(offsetof(ListedTransfer, date) + 8, WordAt(texts.date, 8));
+  store(offsetof(ListedTransfer, time), WordAt(texts.time, 0));
+  store(offsetof(ListedTransfer, time) + 8, WordAt(texts.time, 8));
+  store(offsetof(ListedTransfer, address), WordAt(texts.address, 0));
+  store(offsetof(ListedTransfer, address) + 8, WordAt(texts.address, 8));
+  store(offsetof(ListedTransfer, address) + 16, WordAt(texts.address, 16));
+  store(offsetof(ListedTransfer, name), WordAt(texts.name, 0));
+  store(offsetof(ListedTransfer, name) + 8, WordAt(texts.name, 8));
   store(offsetof(ListedTransfer, year), WordOfPacked(tail));
   store(offsetof(ListedTransfer, size), static_cast<uint64_t>(size));
   store(offsetof(ListedTransfer, cps),

@@ -68,14 +68,12 @@ void RecordCategorisedTransfer(char* lineBuffer, const TransferTexts& texts,
     AddToCell(direction == Direction::kInbound ? &FileTotals.inbound
                                                : &FileTotals.outbound,
               size, cps);
-    if (Settings.filesListStream != nullptr || Settings.csvStream != nullptr) {
-      const CalendarDate* calendar =
-          Settings.csvStream == nullptr
-              ? nullptr
-              : &CalendarOfRow(texts.date, ReportPeriod.currentYear);
-      AddListedRow(texts, calendar, direction, size, cps, category,
-                   lineBuffer);
-    }
+    // Only the CSV reads the calendar date of the row.
+    const CalendarDate* calendar =
+        Settings.csvStream == nullptr
+            ? nullptr
+            : &CalendarOfRow(texts.date, ReportPeriod.currentYear);
+    AddListedRow(texts, calendar, direction, size, cps, category, lineBuffer);
   }
   // Without an address list no transfer has a personal file.
   if (PersonalList == nullptr) return;
