@@ -220,7 +220,36 @@ int HourOfTime(const char* time) {
   return hour < kHoursPerDay ? hour : -1;
 }
 
+namespace {
+
+// The usual on-line text, "h:mm:ss" or "hh:mm:ss": three runs of one or two
+// digits, a ':' after each of the first two, then no further digit. Read
+// straight into *seconds, which is what the scanner's reading gives for
+// such a text; false for any other text, which that reading takes.
+bool ReadPlainClock(std::string_view text, int64_t* seconds) {
+  const char* at = text.data();
+  const char* end = at + text.size();
+  int64_t sum = 0;
+  for (int part = 0; part < 3; ++part) {
+    if (at == end || !IsAsciiDigit(*at)) return false;
+    int64_t value = *at++ - '0';
+    if (at != end && IsAsciiDigit(*at)) value = value * 10 + (*at++ - '0');
+    if (at != end && IsAsciiDigit(*at)) return false;
+    sum = sum * 60 + value;
+    if (part < 2) {
+      if (at == end || *at != ':') return false;
+      ++at;
+    }
+  }
+  *seconds = sum;
+  return true;
+}
+
+}  // namespace
+
 int64_t ClockSeconds(std::string_view text) {
+  int64_t plain = 0;
+  if (ReadPlainClock(text, &plain)) return plain;
   // The fields of "%d:%d:%d" read as the template scanner reads them: each
   // number after white space, with its sign, clamped to int32; a ':' right
   // after each of the first two; a field not reached stays 0. Read here

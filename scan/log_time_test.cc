@@ -15,6 +15,10 @@ TEST(ClockSeconds, AsTheScannerReadsThreeNumbers) {
       "0:39:25", "12:00:01", " 1: 2:\t3", "+1:-2:+3", "1:2", "1:", "7",
       "",        "x",        "1 :2:3",    "1:x:3",    "1::3", "- 1:2:3",
       "4294967296:0:0",      "-99999999999999999999999:1:1", "2:03:04 more",
+      // Near the usual "h:mm:ss": a third digit in any part, a second
+      // colon or a letter after it, a part of none.
+      "123:4:5", "1:234:5", "1:2:345", "12:34:56", "00:00:00", "1:2:3:",
+      "01:02:03x", "9:59:5912", "1:2:", ":1:2", "1:2: 3", "1:02:3\n",
   };
   for (const char* text : cases) {
     SCOPED_TRACE(text);
