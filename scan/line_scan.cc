@@ -38,10 +38,17 @@ void CopyFileName(const char* path, char* nameOut, size_t capacity) {
   nameOut[size] = '\0';
 }
 
+// The kinds of a scan's fields, as a type: the compiled program is run for
+// them without asking each field its kind.
+template <ScanKind... Kinds>
+struct FieldKinds {
+  static constexpr size_t kCount = sizeof...(Kinds);
+};
+
 // The scan of a line of a shape: the fields it reads, given to
-// scan(fields, count), which gives the count stored, and what is made of
-// them. The same code serves the scan that reads the template's text and
-// the one that runs its compiled program.
+// scan(fields, FieldKinds<their kinds>{}), which gives the count stored,
+// and what is made of them. The same code serves the scan that reads the
+// template's text and the one that runs its compiled program.
 template <typename Scan>
 void ScanShapeInto(LineShape shape, ScannedLine* out, Scan&& scan) {
   ScannedLine& line = *out;
@@ -52,7 +59,8 @@ void ScanShapeInto(LineShape shape, ScannedLine* out, Scan&& scan) {
       std::string_view address;
       line.addressText = AddressText{};
       const ScanField fields[] = {ScanView(&address)};
-      line.count = static_cast<int8_t>(scan(fields, 1));
+      line.count = static_cast<int8_t>(
+          scan(fields, FieldKinds<ScanKind::kView>{}));
       if (line.count == 1) {
         CopyCut(line.text, kAddressMax, address);
         line.addressText = AddressTextOf(address);
@@ -65,7 +73,9 @@ void ScanShapeInto(LineShape shape, ScannedLine* out, Scan&& scan) {
       line.onlineSeconds = 0;
       const ScanField fields[] = {ScanLong(&sent), ScanLong(&received),
                                   ScanText(line.text, kOnlineTextMax)};
-      line.count = static_cast<int8_t>(scan(fields, 3));
+      line.count = static_cast<int8_t>(
+          scan(fields, FieldKinds<ScanKind::kLong, ScanKind::kLong,
+                                  ScanKind::kText>{}));
       if (line.count == 3) line.onlineSeconds = ClockSeconds(line.text);
       break;
     }
@@ -75,7 +85,9 @@ void ScanShapeInto(LineShape shape, ScannedLine* out, Scan&& scan) {
       const ScanField fields[] = {ScanText(line.text, kFileNameMax),
                                   ScanLong(&line.file.size),
                                   ScanInt(&line.cps)};
-      line.count = static_cast<int8_t>(scan(fields, 3));
+      line.count = static_cast<int8_t>(
+          scan(fields, FieldKinds<ScanKind::kText, ScanKind::kLong,
+                                  ScanKind::kInt>{}));
       std::memcpy(line.file.upperName, line.text, kFileNameMax);
       line.category = CategoryOfFile(line.file.upperName);
       std::memcpy(line.text, line.file.upperName, kFileNameMax);
@@ -87,7 +99,9 @@ void ScanShapeInto(LineShape shape, ScannedLine* out, Scan&& scan) {
       line.file = ScannedFile{};
       const ScanField fields[] = {ScanInt(&number), ScanText(path, sizeof path),
                                   ScanLong(&line.file.size)};
-      line.count = static_cast<int8_t>(scan(fields, 3));
+      line.count = static_cast<int8_t>(
+          scan(fields, FieldKinds<ScanKind::kInt, ScanKind::kText,
+                                  ScanKind::kLong>{}));
       if (line.count >= 2) {
         CopyFileName(path, line.text, kFileNameMax);
         std::memcpy(line.file.upperName, line.text, kFileNameMax);
@@ -97,7 +111,8 @@ void ScanShapeInto(LineShape shape, ScannedLine* out, Scan&& scan) {
     }
     case LineShape::kBatchDone: {
       const ScanField fields[] = {ScanInt(&line.cps)};
-      line.count = static_cast<int8_t>(scan(fields, 1));
+      line.count =
+          static_cast<int8_t>(scan(fields, FieldKinds<ScanKind::kInt>{}));
       break;
     }
     case LineShape::kNone:
@@ -132,8 +147,8 @@ ScannedLine ScanLineAs(std::string_view text, const char* format,
 
 void ScanLineInto(std::string_view text, const char* format, LineShape shape,
                   ScannedLine* line) {
-  ScanShapeInto(shape, line, [&](const ScanField* fields, size_t count) {
-    return ScanTemplate(text, format, fields, count);
+  ScanShapeInto(shape, line, [&](const ScanField* fields, auto kinds) {
+    return ScanTemplate(text, format, fields, decltype(kinds)::kCount);
   });
 }
 
@@ -150,7 +165,8 @@ void PrepareLineScan() {
     SlotPrograms& programs = Programs[slot];
     ScannedLine unused;
     ScanShapeInto(ShapeOfSlot(static_cast<TemplateSlot>(slot)), &unused,
-                  [&](const ScanField* fields, size_t count) {
+                  [&](const ScanField* fields, auto kinds) {
+      const size_t count = decltype(kinds)::kCount;
       programs.whole = CompileScanProgram(format, fields, count);
       programs.rest = CompileScanProgram(format + known, fields, count);
       return 0;
@@ -176,14 +192,16 @@ void ScanRecognisedLineInto(std::string_view text, TemplateSlot slot,
   const size_t known = LiteralStart[slot];
   const SlotPrograms& programs = Programs[slot];
   const ScanProgram* program = &programs.whole;
+  size_t from = 0;  // the rest is scanned from its end, with the whole text
   if (known != 0 && known <= text.size() &&
       BytesEqual(text.data(), format, known)) {
-    text.remove_prefix(known);
+    from = known;
     program = &programs.rest;
   }
   ScanShapeInto(ShapeOfSlot(slot), line,
-                [&](const ScanField* fields, size_t /*count*/) {
-    return RunScanProgram(*program, text, fields);
+                [&]<ScanKind... Kinds>(const ScanField* fields,
+                                       FieldKinds<Kinds...> /*kinds*/) {
+    return RunScanProgramAs<Kinds...>(*program, text, fields, from);
   });
 }
 

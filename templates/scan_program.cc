@@ -1,111 +1,73 @@
-// Templates compiled into programs of steps, and the run of a program over
-// a line: the same reading as ScanTemplate's, step by step.
+// Templates compiled into programs, and the run of a program whose fields'
+// kinds are known only when it runs.
 #include "templates/scan_program.h"
 
 #include <cstring>
-
-#include "templates/scan_reading.h"
 
 using namespace scan_reading;
 
 namespace {
 
-constexpr size_t kLiteralStepMax = 8;  // bytes: one load of a word
+constexpr size_t kLiteralGroupMax = 8;  // bytes: one load of a word
 
 bool IsTextKind(ScanKind kind) {
   return kind == ScanKind::kText || kind == ScanKind::kString ||
          kind == ScanKind::kView;
 }
 
-// Steps for a run of literal bytes, eight at a time.
-void AddLiteral(const char* run, size_t size, std::vector<ScanStep>* steps) {
+// Groups for a run of literal bytes, eight at a time; the first skips
+// white space when the format had some before the run.
+void AddLiteral(const char* run, size_t size, bool skip,
+                std::vector<ScanLiteral>* literals) {
   while (size > 0) {
-    size_t length = size < kLiteralStepMax ? size : kLiteralStepMax;
-    ScanStep step;
-    step.op = ScanStep::kLiteral;
-    step.length = static_cast<uint8_t>(length);
-    unsigned char bytes[kLiteralStepMax] = {};
-    unsigned char ones[kLiteralStepMax] = {};
+    size_t length = size < kLiteralGroupMax ? size : kLiteralGroupMax;
+    ScanLiteral literal;
+    literal.length = static_cast<uint8_t>(length);
+    literal.skip = skip;
+    unsigned char bytes[kLiteralGroupMax] = {};
+    unsigned char ones[kLiteralGroupMax] = {};
     std::memcpy(bytes, run, length);
     std::memset(ones, 0xFF, length);
-    std::memcpy(&step.literal, bytes, sizeof step.literal);
-    std::memcpy(&step.mask, ones, sizeof step.mask);
-    steps->push_back(step);
+    std::memcpy(&literal.bytes, bytes, sizeof literal.bytes);
+    std::memcpy(&literal.mask, ones, sizeof literal.mask);
+    literals->push_back(literal);
     run += length;
     size -= length;
+    skip = false;
   }
-}
-
-// Whether the `length` bytes at `at` (before end) are those of the step.
-// Where eight bytes can be loaded they are compared in one go.
-inline bool MatchesLiteral(const ScanStep& step, const char* at,
-                           const char* end) {
-  const auto room = static_cast<size_t>(end - at);
-  if (room < step.length) return false;
-  if (room >= kLiteralStepMax) {
-    uint64_t word;
-    std::memcpy(&word, at, sizeof word);
-    return ((word ^ step.literal) & step.mask) == 0;
-  }
-  // Near the end of the input (the numbers of an on-line time) the few
-  // bytes are compared one by one: a call would cost more.
-  const auto* bytes = reinterpret_cast<const char*>(&step.literal);
-  for (size_t i = 0; i < step.length; ++i) {
-    if (at[i] != bytes[i]) return false;
-  }
-  return true;
-}
-
-// A white-space step just before a step that skips white space itself
-// changes nothing: it is left out.
-void AddSpace(std::vector<ScanStep>* steps) {
-  ScanStep step;
-  step.op = ScanStep::kSpace;
-  steps->push_back(step);
-}
-
-bool SkipsSpaceFirst(ScanStep::Op op) {
-  return op == ScanStep::kPercent || op == ScanStep::kWord ||
-         op == ScanStep::kNumber;
-}
-
-void AddSkippingStep(ScanStep step, std::vector<ScanStep>* steps) {
-  if (!steps->empty() && steps->back().op == ScanStep::kSpace &&
-      SkipsSpaceFirst(step.op)) {
-    steps->back() = step;
-    return;
-  }
-  steps->push_back(step);
 }
 
 }  // namespace
 
 ScanProgram CompileScanProgram(const char* format, const ScanField* fields,
                                size_t count) {
-  // The walk over the format is that of ScanTemplate, with a step where it
-  // would read the input and the end where it would stop whatever the
-  // input is.
+  // The walk over the format is that of ScanTemplate, with a literal group
+  // where it would match bytes of the input and a conversion where it
+  // would read one. White space is skipped by what follows it: a literal
+  // group, a percent sign or a conversion, each of which skips it first
+  // (or, at the end of the format, by nothing, which changes no output).
   ScanProgram program;
-  std::vector<ScanStep>& steps = program.steps;
+  bool space = false;  // white space before what comes next
   size_t used = 0;
   const char* f = format;
   while (*f != '\0') {
     if (IsScanSpace(*f)) {
       while (IsScanSpace(*f)) ++f;
-      AddSpace(&steps);
+      space = true;
       continue;
     }
     if (ClassOf(*f) == kLiteralClass) {
       const char* run = f;
       while (ClassOf(*f) == kLiteralClass) ++f;
-      AddLiteral(run, static_cast<size_t>(f - run), &steps);
+      AddLiteral(run, static_cast<size_t>(f - run), space, &program.literals);
+      space = false;
       continue;
     }
     ++f;
     if (*f == '%') {
-      ScanStep step;
-      step.op = ScanStep::kPercent;
-      AddSkippingStep(step, &steps);
+      // "%%": white space, then the percent sign.
+      AddLiteral("%", 1, true, &program.literals);
+      space = false;
       ++f;
       continue;
     }
@@ -117,55 +79,45 @@ ScanProgram CompileScanProgram(const char* format, const ScanField* fields,
     const ScanField& field = fields[used];
     if (IsTextKind(field.kind) != isText) break;
     if (field.kind == ScanKind::kText && field.capacity == 0) break;
-    ScanStep step;
-    step.op = isText ? ScanStep::kWord : ScanStep::kNumber;
-    step.field = static_cast<uint8_t>(used);
-    step.kind = field.kind;
-    step.capacity = field.capacity;
-    AddSkippingStep(step, &steps);
+    program.kinds.push_back(field.kind);
+    program.capacities.push_back(field.capacity);
+    program.leads.push_back(static_cast<uint32_t>(program.literals.size()));
+    space = false;
     ++used;
   }
-  steps.push_back(ScanStep{});  // kEnd
+  // The literals after the last conversion are not matched.
+  program.literals.resize(program.leads.back());
   return program;
 }
 
 int RunScanProgram(const ScanProgram& program, std::string_view input,
-                   const ScanField* fields) {
-  ScanInput in{input.data(), input.data() + input.size()};
-  int stored = 0;
-  for (const ScanStep* step = program.steps.data();; ++step) {
-    switch (step->op) {
-      case ScanStep::kLiteral:
-        if (!MatchesLiteral(*step, in.at, in.end)) return stored;
-        in.at += step->length;
+                   const ScanField* fields, size_t from) {
+  using namespace scan_program_run;
+  RunInput run{{input.data() + from, input.data() + input.size()},
+               input.data()};
+  for (size_t i = 0; i < program.Conversions(); ++i) {
+    if (!MatchLead(program, i, &run)) return static_cast<int>(i);
+    void* target = fields[i].target;
+    const size_t capacity = program.capacities[i];
+    bool converted = false;
+    switch (program.kinds[i]) {
+      case ScanKind::kText:
+        converted = Convert<ScanKind::kText>(&run, target, capacity);
         break;
-      case ScanStep::kSpace:
-        in.SkipSpace();
+      case ScanKind::kString:
+        converted = Convert<ScanKind::kString>(&run, target, capacity);
         break;
-      case ScanStep::kPercent:
-        in.SkipSpace();
-        if (in.at == in.end || *in.at != '%') return stored;
-        ++in.at;
+      case ScanKind::kView:
+        converted = Convert<ScanKind::kView>(&run, target, capacity);
         break;
-      case ScanStep::kWord: {
-        std::string_view word;
-        if (!ScanWord(&in, &word)) return stored;
-        const ScanField& target = fields[step->field];
-        StoreText({step->kind, target.target, step->capacity}, word);
-        ++stored;
+      case ScanKind::kInt:
+        converted = Convert<ScanKind::kInt>(&run, target, capacity);
         break;
-      }
-      case ScanStep::kNumber: {
-        bool negative = false;
-        uint64_t magnitude = 0;
-        if (!ScanNumber(&in, &negative, &magnitude)) return stored;
-        const ScanField& target = fields[step->field];
-        StoreNumber({step->kind, target.target, 0}, negative, magnitude);
-        ++stored;
+      case ScanKind::kLong:
+        converted = Convert<ScanKind::kLong>(&run, target, capacity);
         break;
-      }
-      case ScanStep::kEnd:
-        return stored;
     }
+    if (!converted) return static_cast<int>(i);
   }
+  return static_cast<int>(program.Conversions());
 }

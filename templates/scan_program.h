@@ -1,54 +1,206 @@
-// A template compiled once into a short program of steps (compare a few
-// literal bytes, skip white space, match a percent sign, read a word into a
-// field of a known kind and capacity, read a number), for the fields a
-// caller scans with it every time. Running the program gives exactly what
-// ScanTemplate gives for the same format, input and fields: the work of
-// reading the format, and of checking each conversion against its field,
-// is done once instead of on every line.
+// A template compiled once into a short program, for the fields a caller
+// scans with it every time: for each conversion the scan reaches, the
+// literal bytes before it (a few at a time, each group after an optional
+// run of white space) and the conversion itself. Running the program gives
+// exactly what ScanTemplate gives for the same format, input and fields:
+// the work of reading the format, and of checking each conversion against
+// its field, is done once instead of on every line.
 #ifndef KORVATH_TEMPLATES_SCAN_PROGRAM_H_
 #define KORVATH_TEMPLATES_SCAN_PROGRAM_H_
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "templates/scan_field.h"
+#include "templates/scan_reading.h"
 
-struct ScanStep {
-  enum Op : uint8_t {
-    kLiteral,  // `length` (1..8) bytes equal to those of `literal`
-    kSpace,    // any run of white space, none included
-    kPercent,  // white space, then '%'
-    kWord,     // "%s" into field `field`
-    kNumber,   // "%d" / "%ld" into field `field`
-    kEnd,      // the scan ends: the format ends or stops here
-  };
-  Op op = kEnd;
-  uint8_t length = 0;   // kLiteral
-  uint8_t field = 0;    // kWord, kNumber: index into the fields
-  ScanKind kind = ScanKind::kText;  // kWord, kNumber: the field's kind
-  size_t capacity = 0;  // kWord of a kText field: its buffer size
-  uint64_t literal = 0;  // kLiteral: the bytes as a load of them gives them,
-  uint64_t mask = 0;     // and the mask of the `length` bytes in that load
+// Up to eight literal bytes of the format, after a run of white space when
+// `skip` is set (a percent sign of "%%" is one such byte after white
+// space). The compile makes no group of no bytes.
+struct ScanLiteral {
+  uint64_t bytes = 0;  // the bytes as a load of them gives them,
+  uint64_t mask = 0;   // and the mask of the `length` bytes in that load
+  uint8_t length = 0;  // 1..8
+  bool skip = false;
 };
 
+// The literals before conversion i are literals[leads[i], leads[i + 1]);
+// leads has one entry more than the conversions the scan reaches. What
+// follows the last of them can't change the outputs and is left out.
 struct ScanProgram {
-  std::vector<ScanStep> steps;  // ends with a kEnd step
+  std::vector<ScanLiteral> literals;
+  std::vector<uint32_t> leads = {0};
+  std::vector<ScanKind> kinds;      // of each conversion reached
+  std::vector<size_t> capacities;   // a kText conversion's buffer size
+
+  size_t Conversions() const { return kinds.size(); }
 };
 
 // Compiles format for fields of the kinds and capacities of fields[0,
 // count); their targets are not read. A conversion that ScanTemplate would
 // stop at with these fields (one outside the subset, one whose kind does
 // not fit its field, one past the last field, a text buffer of capacity 0)
-// becomes the end of the program.
+// ends the program.
 ScanProgram CompileScanProgram(const char* format, const ScanField* fields,
                                size_t count);
 
-// Scans input with program into fields, which have the kinds and capacities
-// the program was compiled for (only their targets are read): the count
-// and the outputs of ScanTemplate(input, format, fields, count).
+// Scans input from input[from] on with program into fields, which have the
+// kinds and capacities the program was compiled for (only their targets are
+// read): the count and the outputs of ScanTemplate(input.substr(from),
+// format, fields, count). The bytes before from are never matched; they
+// may be loaded with those after them.
 int RunScanProgram(const ScanProgram& program, std::string_view input,
-                   const ScanField* fields);
+                   const ScanField* fields, size_t from = 0);
+
+// The same for fields of the kinds Kinds, known where it is called: each
+// conversion is read and stored for its kind without asking the kind. The
+// program was compiled for fields of these kinds.
+template <ScanKind... Kinds>
+int RunScanProgramAs(const ScanProgram& program, std::string_view input,
+                     const ScanField* fields, size_t from = 0);
+
+// The reading behind both runs.
+namespace scan_program_run {
+
+using namespace scan_reading;
+
+// The scan's input: where it is, where it ends, and where its bytes begin
+// (the first that may be loaded).
+struct RunInput {
+  ScanInput in;
+  const char* begin;
+};
+
+// Whether the group's bytes follow at in.at (after white space when the
+// group skips it), and then moves past them. Eight bytes are compared in
+// one go: those from in.at on where eight are left, else the last eight of
+// the input moved down so that in.at's byte is the lowest (the bytes past
+// the end become zeros, which the mask leaves out).
+inline bool MatchLiteral(const ScanLiteral& literal, RunInput* run) {
+  ScanInput& in = run->in;
+  if (literal.skip) in.SkipSpace();
+  const auto room = static_cast<size_t>(in.end - in.at);
+  if (room < literal.length) return false;
+  uint64_t word;
+  if (room >= 8) {
+    std::memcpy(&word, in.at, sizeof word);
+  } else if (std::endian::native == std::endian::little && room != 0 &&
+             in.end - run->begin >= 8) {
+    std::memcpy(&word, in.end - 8, sizeof word);
+    word >>= 8 * (8 - room);
+  } else {
+    const auto* bytes = reinterpret_cast<const char*>(&literal.bytes);
+    for (size_t i = 0; i < literal.length; ++i) {
+      if (in.at[i] != bytes[i]) return false;
+    }
+    in.at += literal.length;
+    return true;
+  }
+  if (((word ^ literal.bytes) & literal.mask) != 0) return false;
+  in.at += literal.length;
+  return true;
+}
+
+// The size bytes at from into to (size at least that of a Word) as two
+// words that overlap, the first at the start and the second at the end.
+template <typename Word>
+inline void CopyEnds(char* to, const char* from, size_t size) {
+  Word head;
+  Word tail;
+  std::memcpy(&head, from, sizeof head);
+  std::memcpy(&tail, from + size - sizeof tail, sizeof tail);
+  std::memcpy(to, &head, sizeof head);
+  std::memcpy(to + size - sizeof tail, &tail, sizeof tail);
+}
+
+// The size bytes at from into to, written exactly (none past size): a
+// word of a log line is a few bytes, for which a call of memcpy costs more
+// than two loads and stores that overlap.
+inline void CopyShort(char* to, const char* from, size_t size) {
+  if (size >= 8 && size <= 16) {
+    CopyEnds<uint64_t>(to, from, size);
+  } else if (size >= 4 && size < 8) {
+    CopyEnds<uint32_t>(to, from, size);
+  } else if (size < 4) {
+    for (size_t i = 0; i < size; ++i) to[i] = from[i];
+  } else {
+    std::memcpy(to, from, size);
+  }
+}
+
+// One conversion of a kind into its target: false when the input gives
+// none (nothing is stored then).
+template <ScanKind kKind>
+inline bool Convert(RunInput* run, void* target, size_t capacity) {
+  ScanInput* in = &run->in;
+  if constexpr (kKind == ScanKind::kInt || kKind == ScanKind::kLong) {
+    bool negative = false;
+    uint64_t magnitude = 0;
+    if (!ScanNumber(in, &negative, &magnitude)) return false;
+    using Int = std::conditional_t<kKind == ScanKind::kInt, int32_t, int64_t>;
+    *static_cast<Int*>(target) = ClampedValue<Int>(negative, magnitude);
+  } else {
+    std::string_view word;
+    if (!ScanWord(in, &word)) return false;
+    if constexpr (kKind == ScanKind::kText) {
+      // StoreText's cut: capacity - 1 characters and the terminator.
+      char* buffer = static_cast<char*>(target);
+      size_t size = word.size() < capacity - 1 ? word.size() : capacity - 1;
+      CopyShort(buffer, word.data(), size);
+      buffer[size] = '\0';
+    } else if constexpr (kKind == ScanKind::kView) {
+      *static_cast<std::string_view*>(target) = word;
+    } else {
+      static_cast<std::string*>(target)->assign(word);
+    }
+  }
+  return true;
+}
+
+// The literals before conversion i; false when one is not matched.
+inline bool MatchLead(const ScanProgram& program, size_t i, RunInput* run) {
+  const ScanLiteral* literal = program.literals.data() + program.leads[i];
+  const ScanLiteral* end = program.literals.data() + program.leads[i + 1];
+  for (; literal != end; ++literal) {
+    if (!MatchLiteral(*literal, run)) return false;
+  }
+  return true;
+}
+
+// Conversion i and those after it, of the kinds kKind, kRest...
+template <size_t i, ScanKind kKind, ScanKind... kRest>
+inline int RunFrom(const ScanProgram& program, const ScanField* fields,
+                   RunInput* run) {
+  if (i >= program.Conversions() || !MatchLead(program, i, run) ||
+      !Convert<kKind>(run, fields[i].target, program.capacities[i])) {
+    return static_cast<int>(i);
+  }
+  if constexpr (sizeof...(kRest) == 0) {
+    return static_cast<int>(i + 1);
+  } else {
+    return RunFrom<i + 1, kRest...>(program, fields, run);
+  }
+}
+
+}  // namespace scan_program_run
+
+template <ScanKind... Kinds>
+int RunScanProgramAs(const ScanProgram& program, std::string_view input,
+                     const ScanField* fields, size_t from) {
+  using namespace scan_program_run;
+  RunInput run{{input.data() + from, input.data() + input.size()},
+               input.data()};
+  if constexpr (sizeof...(Kinds) == 0) {
+    return 0;
+  } else {
+    return RunFrom<0, Kinds...>(program, fields, &run);
+  }
+}
 
 #endif  // KORVATH_TEMPLATES_SCAN_PROGRAM_H_

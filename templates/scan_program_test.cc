@@ -66,19 +66,7 @@ struct Outputs {
   }
 };
 
-// Scans input with format both ways and expects the same count and the
-// same outputs, views included (they point into the same input).
-void ExpectSameScan(const std::string& format, std::string_view input,
-                    const std::vector<FieldShape>& shapes) {
-  SCOPED_TRACE("format \"" + format + "\" input \"" + std::string(input) +
-               "\" fields " + std::to_string(shapes.size()));
-  Outputs reference(shapes);
-  Outputs compiled(shapes);
-  int expected =
-      ScanTemplate(input, format.c_str(), reference.fields, shapes.size());
-  ScanProgram program =
-      CompileScanProgram(format.c_str(), compiled.fields, shapes.size());
-  EXPECT_EQ(RunScanProgram(program, input, compiled.fields), expected);
+void ExpectSameOutputs(const Outputs& compiled, const Outputs& reference) {
   for (size_t i = 0; i < kFieldsMax; ++i) {
     SCOPED_TRACE(i);
     EXPECT_EQ(std::memcmp(compiled.texts[i], reference.texts[i], kBufferMax),
@@ -91,8 +79,83 @@ void ExpectSameScan(const std::string& format, std::string_view input,
   }
 }
 
+// The run for fields whose kinds are known where it is called, for the
+// kind lists of the log's line scans and a few more; null for other lists.
+using TypedRun = int (*)(const ScanProgram&, std::string_view,
+                         const ScanField*, size_t);
+TypedRun TypedRunFor(const std::vector<FieldShape>& shapes) {
+  using K = ScanKind;
+  struct Entry {
+    std::vector<ScanKind> kinds;
+    TypedRun run;
+  };
+  static const Entry kRuns[] = {
+      {{K::kView}, RunScanProgramAs<K::kView>},
+      {{K::kInt}, RunScanProgramAs<K::kInt>},
+      {{K::kLong, K::kLong, K::kText},
+       RunScanProgramAs<K::kLong, K::kLong, K::kText>},
+      {{K::kText, K::kLong, K::kInt},
+       RunScanProgramAs<K::kText, K::kLong, K::kInt>},
+      {{K::kInt, K::kText, K::kLong},
+       RunScanProgramAs<K::kInt, K::kText, K::kLong>},
+      {{K::kString, K::kInt}, RunScanProgramAs<K::kString, K::kInt>},
+      {{K::kText, K::kText, K::kText, K::kText},
+       RunScanProgramAs<K::kText, K::kText, K::kText, K::kText>},
+      {{K::kInt, K::kInt, K::kInt, K::kInt},
+       RunScanProgramAs<K::kInt, K::kInt, K::kInt, K::kInt>},
+  };
+  for (const Entry& entry : kRuns) {
+    if (entry.kinds.size() != shapes.size()) continue;
+    bool same = true;
+    for (size_t i = 0; i < shapes.size(); ++i) {
+      same = same && entry.kinds[i] == shapes[i].kind;
+    }
+    if (same) return entry.run;
+  }
+  return nullptr;
+}
+
+// Scans input with format both ways and expects the same count and the
+// same outputs, views included (they point into the same input); the run
+// for known kinds too where there is one for these fields. Each run is
+// also made from the end of a few bytes before the input, which the
+// program must not match but may load.
+void ExpectSameScan(const std::string& format, std::string_view input,
+                    const std::vector<FieldShape>& shapes) {
+  SCOPED_TRACE("format \"" + format + "\" input \"" + std::string(input) +
+               "\" fields " + std::to_string(shapes.size()));
+  Outputs reference(shapes);
+  int expected =
+      ScanTemplate(input, format.c_str(), reference.fields, shapes.size());
+  const std::string before = "%%  12 Sent: ";
+  const std::string after = before + std::string(input);
+  // Views are compared by where they point: the runs from after's end of
+  // before are checked against a reference over the same bytes.
+  Outputs referenceAfter(shapes);
+  const std::string_view afterInput = std::string_view(after).substr(before.size());
+  EXPECT_EQ(ScanTemplate(afterInput, format.c_str(), referenceAfter.fields,
+                         shapes.size()),
+            expected);
+  TypedRun typed = TypedRunFor(shapes);
+  for (int run = 0; run < 4; ++run) {
+    SCOPED_TRACE(run);
+    if (run >= 2 && typed == nullptr) break;
+    const bool fromBefore = run % 2 == 1;
+    Outputs compiled(shapes);
+    ScanProgram program =
+        CompileScanProgram(format.c_str(), compiled.fields, shapes.size());
+    std::string_view whole = fromBefore ? std::string_view(after) : input;
+    size_t from = fromBefore ? before.size() : 0;
+    int count = run < 2 ? RunScanProgram(program, whole, compiled.fields, from)
+                        : typed(program, whole, compiled.fields, from);
+    EXPECT_EQ(count, expected);
+    ExpectSameOutputs(compiled, fromBefore ? referenceAfter : reference);
+  }
+}
+
 // The field lists a format is tried with: for each text conversion a
-// buffer of 80, 4, 1 or 0 bytes, a string or a view; numbers as int32 and
+// buffer of 80, 4, 1 or 0 bytes, a string, a view or a buffer of 9 (a
+// word cut to eight bytes); numbers as int32 and
 // int64; and lists that don't fit: every field a number, every field a
 // text, one field fewer.
 std::vector<std::vector<FieldShape>> FieldListsFor(const std::string& format) {
@@ -112,7 +175,8 @@ std::vector<std::vector<FieldShape>> FieldListsFor(const std::string& format) {
                                {ScanKind::kText, 1},
                                {ScanKind::kText, 0},
                                {ScanKind::kString, 0},
-                               {ScanKind::kView, 0}};
+                               {ScanKind::kView, 0},
+                               {ScanKind::kText, 9}};
   std::vector<std::vector<FieldShape>> lists;
   for (size_t variant = 0; variant < std::size(kTexts); ++variant) {
     std::vector<FieldShape> list;
@@ -189,7 +253,8 @@ TEST(ScanProgram, GivesTheScannersAnswersOnGeneratedTemplates) {
     return static_cast<size_t>(random() % static_cast<uint32_t>(n));
   };
   const char* const kWords[] = {"A", "FILE.ZIP", "C:\\IN\\X.TIC", "0:05:12",
-                                "%", "\xDC\xDC", "w\x01x"};
+                                "%", "\xDC\xDC", "w\x01x", "ABCDEFGHI",
+                                "C:\\BRINDLE\\INBOUND\\0000FFFF.SU1"};
   const char* const kNumbers[] = {"0", "-1", "+7", "2147483648",
                                   "99999999999999999999", "-", "12x"};
   const char* const kSpaces[] = {"", " ", "\t\t", "\r\n", " \v "};
