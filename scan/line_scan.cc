@@ -1,7 +1,9 @@
 // Scans of recognised lines with their templates.
 #include "scan/line_scan.h"
 
+#include <bit>
 #include <cstring>
+#include <iterator>
 
 #include "base/text.h"
 #include "scan/file_category.h"
@@ -205,22 +207,52 @@ void ScanRecognisedLineInto(std::string_view text, TemplateSlot slot,
   });
 }
 
-TemplateSlot AheadScanSlot(FoundTexts found) {
-  // Each searched text, by its bit, and the template its line is scanned
-  // with.
-  struct Entry {
-    FoundTexts bit;
-    TemplateSlot slot;
-  };
-  static constexpr Entry kOrder[] = {
-      {FoundBit(PfxAddress), TplAddress},     {FoundBit(PfxSent), TplSent},
-      {FoundBit(PfxRecv), TplRecv},           {FoundBit(PfxZSend), TplZSend},
-      {FoundBit(PfxZRecv), TplZRecv},         {FoundBit(PfxRecvDoneA), TplRecvDoneA},
-      {FoundBit(PfxSendDoneA), TplSendDoneA}, {FoundBit(PfxRecvDoneB), TplRecvDoneB},
-      {FoundBit(PfxSendDoneB), TplSendDoneB}, {FoundBit(PfxTraffic), TplTraffic},
-  };
-  for (const Entry& entry : kOrder) {
-    if ((found & entry.bit) != 0) return entry.slot;
+namespace {
+
+// Each searched text, by its bit, and the template its line is scanned
+// with, in the dispatcher's order.
+struct AheadEntry {
+  FoundTexts bit;
+  TemplateSlot slot;
+};
+constexpr AheadEntry kAheadOrder[] = {
+    {FoundBit(PfxAddress), TplAddress},     {FoundBit(PfxSent), TplSent},
+    {FoundBit(PfxRecv), TplRecv},           {FoundBit(PfxZSend), TplZSend},
+    {FoundBit(PfxZRecv), TplZRecv},         {FoundBit(PfxRecvDoneA), TplRecvDoneA},
+    {FoundBit(PfxSendDoneA), TplSendDoneA}, {FoundBit(PfxRecvDoneB), TplRecvDoneB},
+    {FoundBit(PfxSendDoneB), TplSendDoneB}, {FoundBit(PfxTraffic), TplTraffic},
+};
+
+// The order's bits rise, so the first of them a line holds is its lowest:
+// one count of trailing zeros finds it, and a table its template.
+constexpr bool AheadBitsRise() {
+  for (size_t i = 1; i < std::size(kAheadOrder); ++i) {
+    if (kAheadOrder[i].bit <= kAheadOrder[i - 1].bit) return false;
   }
-  return kTemplateSlotCount;
+  return true;
+}
+static_assert(AheadBitsRise());
+
+constexpr FoundTexts AheadBits() {
+  FoundTexts bits = 0;
+  for (const AheadEntry& entry : kAheadOrder) bits |= entry.bit;
+  return bits;
+}
+
+struct AheadSlots {
+  TemplateSlot of[kLineFilterTextsMax] = {};
+  constexpr AheadSlots() {
+    for (const AheadEntry& entry : kAheadOrder) {
+      of[std::countr_zero(entry.bit)] = entry.slot;
+    }
+  }
+};
+constexpr AheadSlots kAheadSlots;
+
+}  // namespace
+
+TemplateSlot AheadScanSlot(FoundTexts found) {
+  const FoundTexts ahead = found & AheadBits();
+  if (ahead == 0) return kTemplateSlotCount;
+  return kAheadSlots.of[std::countr_zero(ahead)];
 }

@@ -104,4 +104,28 @@ TEST(ScanRecognisedLine, GivesWhatTheTemplateTextGives) {
   PrepareLineScan();
 }
 
+// Every set of searched texts a line can hold: the template of its scan
+// is the first of the dispatcher's order that the line has, whatever else
+// it holds; none for a line with only session ends or nothing.
+TEST(AheadScanSlot, TakesTheFirstTextInTheDispatchersOrder) {
+  const TemplateSlot kOrder[][2] = {
+      {PfxAddress, TplAddress},     {PfxSent, TplSent},
+      {PfxRecv, TplRecv},           {PfxZSend, TplZSend},
+      {PfxZRecv, TplZRecv},         {PfxRecvDoneA, TplRecvDoneA},
+      {PfxSendDoneA, TplSendDoneA}, {PfxRecvDoneB, TplRecvDoneB},
+      {PfxSendDoneB, TplSendDoneB}, {PfxTraffic, TplTraffic},
+  };
+  const FoundTexts all = (FoundTexts{1} << std::size(kFilterSlots)) - 1;
+  for (FoundTexts found = 0; found <= all; ++found) {
+    TemplateSlot expected = kTemplateSlotCount;
+    for (const auto& entry : kOrder) {
+      if ((found & FoundBit(entry[0])) != 0) {
+        expected = entry[1];
+        break;
+      }
+    }
+    ASSERT_EQ(AheadScanSlot(found), expected) << found;
+  }
+}
+
 }  // namespace
