@@ -83,15 +83,15 @@ void ScanShapeInto(LineShape shape, ScannedLine* out, Scan&& scan) {
     }
     case LineShape::kPlainTransfer: {
       // A name the scan doesn't reach is empty, and has a category too.
-      line.file = ScannedFile{};
+      // The upper-cased name is written whole below.
+      line.file.size = 0;
       const ScanField fields[] = {ScanText(line.text, kFileNameMax),
                                   ScanLong(&line.file.size),
                                   ScanInt(&line.cps)};
       line.count = static_cast<int8_t>(
           scan(fields, FieldKinds<ScanKind::kText, ScanKind::kLong,
                                   ScanKind::kInt>{}));
-      std::memcpy(line.file.upperName, line.text, kFileNameMax);
-      line.category = CategoryOfFile(line.file.upperName);
+      line.category = CategoryOfFileInto(line.text, line.file.upperName);
       std::memcpy(line.text, line.file.upperName, kFileNameMax);
       break;
     }
@@ -106,8 +106,7 @@ void ScanShapeInto(LineShape shape, ScannedLine* out, Scan&& scan) {
                                   ScanKind::kLong>{}));
       if (line.count >= 2) {
         CopyFileName(path, line.text, kFileNameMax);
-        std::memcpy(line.file.upperName, line.text, kFileNameMax);
-        line.category = CategoryOfFile(line.file.upperName);
+        line.category = CategoryOfFileInto(line.text, line.file.upperName);
       }
       break;
     }
