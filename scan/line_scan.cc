@@ -3,6 +3,7 @@
 
 #include <bit>
 #include <cstring>
+#include <initializer_list>
 #include <iterator>
 
 #include "base/text.h"
@@ -14,16 +15,6 @@
 namespace {
 
 size_t LiteralStart[kTemplateSlotCount] = {};  // 0 until PrepareLineScan
-
-// The full templates compiled for the fields of their shapes: the whole
-// text, and the text after its literal start for the lines that begin
-// with it. Made by PrepareLineScan; before it the text is read each time.
-struct SlotPrograms {
-  ScanProgram whole;
-  ScanProgram rest;
-};
-bool ProgramsMade = false;
-SlotPrograms Programs[kFullTemplateCount];
 
 // Copies the last component of a DOS path: without a leading drive letter
 // and colon, and after the last backslash (a forward slash separates
@@ -50,76 +41,178 @@ struct FieldKinds {
 // The scan of a line of a shape: the fields it reads, given to
 // scan(fields, FieldKinds<their kinds>{}), which gives the count stored,
 // and what is made of them. The same code serves the scan that reads the
-// template's text and the one that runs its compiled program.
+// template's text and those that run its compiled program.
+template <LineShape kShape, typename Scan>
+void ScanShapeAs(ScannedLine* out, Scan&& scan) {
+  ScannedLine& line = *out;
+  if constexpr (kShape == LineShape::kAddress) {
+    // The text is kept cut to 19 characters; what tells the address apart
+    // is worked out from the whole word.
+    std::string_view address;
+    line.addressText = AddressText{};
+    const ScanField fields[] = {ScanView(&address)};
+    line.count =
+        static_cast<int8_t>(scan(fields, FieldKinds<ScanKind::kView>{}));
+    if (line.count == 1) {
+      CopyCut(line.text, kAddressMax, address);
+      line.addressText = AddressTextOf(address);
+    }
+  } else if constexpr (kShape == LineShape::kTraffic) {
+    int64_t sent = 0;  // the two byte counts, not used
+    int64_t received = 0;
+    line.onlineSeconds = 0;
+    const ScanField fields[] = {ScanLong(&sent), ScanLong(&received),
+                                ScanText(line.text, kOnlineTextMax)};
+    line.count = static_cast<int8_t>(
+        scan(fields, FieldKinds<ScanKind::kLong, ScanKind::kLong,
+                                ScanKind::kText>{}));
+    if (line.count == 3) line.onlineSeconds = ClockSeconds(line.text);
+  } else if constexpr (kShape == LineShape::kPlainTransfer) {
+    // A name the scan doesn't reach is empty, and has a category too. The
+    // upper-cased name is written whole below.
+    line.file.size = 0;
+    const ScanField fields[] = {ScanText(line.text, kFileNameMax),
+                                ScanLong(&line.file.size),
+                                ScanInt(&line.cps)};
+    line.count = static_cast<int8_t>(
+        scan(fields, FieldKinds<ScanKind::kText, ScanKind::kLong,
+                                ScanKind::kInt>{}));
+    line.category = CategoryOfFileInto(line.text, line.file.upperName);
+    std::memcpy(line.text, line.file.upperName, kFileNameMax);
+  } else if constexpr (kShape == LineShape::kBatchStart) {
+    int32_t number = 0;   // the number after the dash, not used
+    char path[kPathMax];  // set by the scan when count reaches 2
+    line.file = ScannedFile{};
+    const ScanField fields[] = {ScanInt(&number), ScanText(path, sizeof path),
+                                ScanLong(&line.file.size)};
+    line.count = static_cast<int8_t>(
+        scan(fields, FieldKinds<ScanKind::kInt, ScanKind::kText,
+                                ScanKind::kLong>{}));
+    if (line.count >= 2) {
+      CopyFileName(path, line.text, kFileNameMax);
+      line.category = CategoryOfFileInto(line.text, line.file.upperName);
+    }
+  } else if constexpr (kShape == LineShape::kBatchDone) {
+    const ScanField fields[] = {ScanInt(&line.cps)};
+    line.count =
+        static_cast<int8_t>(scan(fields, FieldKinds<ScanKind::kInt>{}));
+  }
+}
+
+// ScanShapeAs for a shape known when the scan runs.
 template <typename Scan>
 void ScanShapeInto(LineShape shape, ScannedLine* out, Scan&& scan) {
-  ScannedLine& line = *out;
   switch (shape) {
-    case LineShape::kAddress: {
-      // The text is kept cut to 19 characters; what tells the address
-      // apart is worked out from the whole word.
-      std::string_view address;
-      line.addressText = AddressText{};
-      const ScanField fields[] = {ScanView(&address)};
-      line.count = static_cast<int8_t>(
-          scan(fields, FieldKinds<ScanKind::kView>{}));
-      if (line.count == 1) {
-        CopyCut(line.text, kAddressMax, address);
-        line.addressText = AddressTextOf(address);
-      }
-      break;
-    }
-    case LineShape::kTraffic: {
-      int64_t sent = 0;  // the two byte counts, not used
-      int64_t received = 0;
-      line.onlineSeconds = 0;
-      const ScanField fields[] = {ScanLong(&sent), ScanLong(&received),
-                                  ScanText(line.text, kOnlineTextMax)};
-      line.count = static_cast<int8_t>(
-          scan(fields, FieldKinds<ScanKind::kLong, ScanKind::kLong,
-                                  ScanKind::kText>{}));
-      if (line.count == 3) line.onlineSeconds = ClockSeconds(line.text);
-      break;
-    }
-    case LineShape::kPlainTransfer: {
-      // A name the scan doesn't reach is empty, and has a category too.
-      // The upper-cased name is written whole below.
-      line.file.size = 0;
-      const ScanField fields[] = {ScanText(line.text, kFileNameMax),
-                                  ScanLong(&line.file.size),
-                                  ScanInt(&line.cps)};
-      line.count = static_cast<int8_t>(
-          scan(fields, FieldKinds<ScanKind::kText, ScanKind::kLong,
-                                  ScanKind::kInt>{}));
-      line.category = CategoryOfFileInto(line.text, line.file.upperName);
-      std::memcpy(line.text, line.file.upperName, kFileNameMax);
-      break;
-    }
-    case LineShape::kBatchStart: {
-      int32_t number = 0;  // the number after the dash, not used
-      char path[kPathMax];  // set by the scan when count reaches 2
-      line.file = ScannedFile{};
-      const ScanField fields[] = {ScanInt(&number), ScanText(path, sizeof path),
-                                  ScanLong(&line.file.size)};
-      line.count = static_cast<int8_t>(
-          scan(fields, FieldKinds<ScanKind::kInt, ScanKind::kText,
-                                  ScanKind::kLong>{}));
-      if (line.count >= 2) {
-        CopyFileName(path, line.text, kFileNameMax);
-        line.category = CategoryOfFileInto(line.text, line.file.upperName);
-      }
-      break;
-    }
-    case LineShape::kBatchDone: {
-      const ScanField fields[] = {ScanInt(&line.cps)};
-      line.count =
-          static_cast<int8_t>(scan(fields, FieldKinds<ScanKind::kInt>{}));
-      break;
-    }
+    case LineShape::kAddress:
+      return ScanShapeAs<LineShape::kAddress>(out, scan);
+    case LineShape::kTraffic:
+      return ScanShapeAs<LineShape::kTraffic>(out, scan);
+    case LineShape::kPlainTransfer:
+      return ScanShapeAs<LineShape::kPlainTransfer>(out, scan);
+    case LineShape::kBatchStart:
+      return ScanShapeAs<LineShape::kBatchStart>(out, scan);
+    case LineShape::kBatchDone:
+      return ScanShapeAs<LineShape::kBatchDone>(out, scan);
+    case LineShape::kNone:
+      return;
+  }
+}
+
+// The scan of a line of a shape with a program compiled when the log pass
+// starts, from input[from] on (the part before from is the template's
+// literal start, already compared).
+using SlotScan = void (*)(std::string_view text, size_t from,
+                          const ScanProgram& program, ScannedLine* line);
+
+template <LineShape kShape>
+void ScanWithProgram(std::string_view text, size_t from,
+                     const ScanProgram& program, ScannedLine* line) {
+  ScanShapeAs<kShape>(line, [&]<ScanKind... Kinds>(
+                                const ScanField* fields,
+                                FieldKinds<Kinds...> /*kinds*/) {
+    return RunScanProgramAs<Kinds...>(program, text, fields, from);
+  });
+}
+
+// The same with a program compiled with the build, which is the program
+// compiled when the pass starts, literal for literal.
+template <LineShape kShape, const auto& kFixed>
+void ScanWithFixedProgram(std::string_view text, size_t from,
+                          const ScanProgram& /*program*/, ScannedLine* line) {
+  ScanShapeAs<kShape>(line, [&]<ScanKind... Kinds>(
+                                const ScanField* fields,
+                                FieldKinds<Kinds...> /*kinds*/) {
+    return RunFixedScanProgram<kFixed, Kinds...>(text, fields, from);
+  });
+}
+
+// The built-in templates' text after their literal starts (that of the
+// other language files the log pass has met is the same for the transfer,
+// batch and address lines), compiled with the build for fields of the
+// kinds and capacities of their shapes' scans above. A slot whose program
+// is one of these, literal for literal, is scanned with it; any other with
+// its program.
+using FixedProgram = FixedScanProgram<8, 3>;
+constexpr FixedProgram FixedOf(const char* format,
+                               std::initializer_list<ScanField> fields) {
+  return CompileFixedScanProgram<8, 3>(format, fields.begin(), fields.size());
+}
+constexpr FixedProgram kTransferRest =
+    FixedOf(" %s (%ld), CPS: %d", {{ScanKind::kText, nullptr, kFileNameMax},
+                                   {ScanKind::kLong, nullptr, 0},
+                                   {ScanKind::kInt, nullptr, 0}});
+constexpr FixedProgram kBatchStartRest =
+    FixedOf("%d: %s (%ld)", {{ScanKind::kInt, nullptr, 0},
+                             {ScanKind::kText, nullptr, kPathMax},
+                             {ScanKind::kLong, nullptr, 0}});
+constexpr FixedProgram kBatchDoneRest =
+    FixedOf(" %d", {{ScanKind::kInt, nullptr, 0}});
+constexpr FixedProgram kAddressRest =
+    FixedOf("  %s", {{ScanKind::kView, nullptr, 0}});
+constexpr FixedProgram kTrafficRest =
+    FixedOf("%%) Traffic: %ld/%ld, on-line %s",
+            {{ScanKind::kLong, nullptr, 0},
+             {ScanKind::kLong, nullptr, 0},
+             {ScanKind::kText, nullptr, kOnlineTextMax}});
+
+template <LineShape kShape, const auto& kFixed>
+SlotScan ScanOf(const ScanProgram& program) {
+  return kFixed.Equals(program) ? ScanWithFixedProgram<kShape, kFixed>
+                                : ScanWithProgram<kShape>;
+}
+
+// The scan of a slot's shape with program: with a fixed program where it
+// is one.
+SlotScan ScanOfShape(LineShape shape, const ScanProgram& program) {
+  switch (shape) {
+    case LineShape::kAddress:
+      return ScanOf<LineShape::kAddress, kAddressRest>(program);
+    case LineShape::kTraffic:
+      return ScanOf<LineShape::kTraffic, kTrafficRest>(program);
+    case LineShape::kPlainTransfer:
+      return ScanOf<LineShape::kPlainTransfer, kTransferRest>(program);
+    case LineShape::kBatchStart:
+      return ScanOf<LineShape::kBatchStart, kBatchStartRest>(program);
+    case LineShape::kBatchDone:
+      return ScanOf<LineShape::kBatchDone, kBatchDoneRest>(program);
     case LineShape::kNone:
       break;
   }
+  return ScanWithProgram<LineShape::kNone>;
 }
+
+// The full templates compiled for the fields of their shapes: the whole
+// text, and the text after its literal start for the lines that begin
+// with it, each with its scan. Made by PrepareLineScan; before it the text
+// is read each time.
+struct SlotPrograms {
+  ScanProgram whole;
+  ScanProgram rest;
+  SlotScan scanWhole = nullptr;
+  SlotScan scanRest = nullptr;
+};
+bool ProgramsMade = false;
+SlotPrograms Programs[kFullTemplateCount];
 
 }  // namespace
 
@@ -163,15 +256,17 @@ void PrepareLineScan() {
   for (int slot = 0; slot < kFullTemplateCount; ++slot) {
     const char* format = TemplateText(static_cast<TemplateSlot>(slot));
     const size_t known = LiteralStart[slot];
+    const LineShape shape = ShapeOfSlot(static_cast<TemplateSlot>(slot));
     SlotPrograms& programs = Programs[slot];
     ScannedLine unused;
-    ScanShapeInto(ShapeOfSlot(static_cast<TemplateSlot>(slot)), &unused,
-                  [&](const ScanField* fields, auto kinds) {
+    ScanShapeInto(shape, &unused, [&](const ScanField* fields, auto kinds) {
       const size_t count = decltype(kinds)::kCount;
       programs.whole = CompileScanProgram(format, fields, count);
       programs.rest = CompileScanProgram(format + known, fields, count);
       return 0;
     });
+    programs.scanWhole = ScanOfShape(shape, programs.whole);
+    programs.scanRest = ScanOfShape(shape, programs.rest);
   }
   ProgramsMade = true;
 }
@@ -189,21 +284,15 @@ void ScanRecognisedLineInto(std::string_view text, TemplateSlot slot,
     ScanLineInto(text, TemplateText(slot), ShapeOfSlot(slot), line);
     return;
   }
-  const char* format = TemplateText(slot);
   const size_t known = LiteralStart[slot];
   const SlotPrograms& programs = Programs[slot];
-  const ScanProgram* program = &programs.whole;
-  size_t from = 0;  // the rest is scanned from its end, with the whole text
+  // The rest is scanned from the literal start's end, with the whole text.
   if (known != 0 && known <= text.size() &&
-      BytesEqual(text.data(), format, known)) {
-    from = known;
-    program = &programs.rest;
+      BytesEqual(text.data(), TemplateText(slot), known)) {
+    programs.scanRest(text, known, programs.rest, line);
+  } else {
+    programs.scanWhole(text, 0, programs.whole, line);
   }
-  ScanShapeInto(ShapeOfSlot(slot), line,
-                [&]<ScanKind... Kinds>(const ScanField* fields,
-                                       FieldKinds<Kinds...> /*kinds*/) {
-    return RunScanProgramAs<Kinds...>(*program, text, fields, from);
-  });
 }
 
 namespace {

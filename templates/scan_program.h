@@ -40,15 +40,160 @@ struct ScanProgram {
   std::vector<size_t> capacities;   // a kText conversion's buffer size
 
   size_t Conversions() const { return kinds.size(); }
+
+  // What the compile adds (CompileScanProgramInto).
+  void AddLiteral(const ScanLiteral& literal) { literals.push_back(literal); }
+  void AddConversion(ScanKind kind, size_t capacity) {
+    kinds.push_back(kind);
+    capacities.push_back(capacity);
+    leads.push_back(static_cast<uint32_t>(literals.size()));
+  }
+  void Finish() { literals.resize(leads.back()); }
 };
 
+// The same program in arrays of fixed sizes, made when the build is
+// compiled from a format known then, for a scan whose literals and
+// conversions are all constants where it runs.
+template <size_t kLiteralsMax, size_t kConversionsMax>
+struct FixedScanProgram {
+  ScanLiteral literals[kLiteralsMax] = {};
+  uint32_t leads[kConversionsMax + 1] = {};
+  ScanKind kinds[kConversionsMax] = {};
+  size_t capacities[kConversionsMax] = {};
+  size_t literalCount = 0;
+  size_t conversions = 0;
+
+  constexpr void AddLiteral(const ScanLiteral& literal) {
+    literals[literalCount++] = literal;
+  }
+  constexpr void AddConversion(ScanKind kind, size_t capacity) {
+    kinds[conversions] = kind;
+    capacities[conversions] = capacity;
+    leads[++conversions] = static_cast<uint32_t>(literalCount);
+  }
+  constexpr void Finish() { literalCount = leads[conversions]; }
+
+  // Whether program is this one, literal for literal.
+  bool Equals(const ScanProgram& program) const {
+    if (program.Conversions() != conversions ||
+        program.literals.size() != literalCount) {
+      return false;
+    }
+    for (size_t i = 0; i < literalCount; ++i) {
+      const ScanLiteral& a = literals[i];
+      const ScanLiteral& b = program.literals[i];
+      if (a.bytes != b.bytes || a.mask != b.mask || a.length != b.length ||
+          a.skip != b.skip) {
+        return false;
+      }
+    }
+    for (size_t i = 0; i < conversions; ++i) {
+      if (program.leads[i + 1] != leads[i + 1] || program.kinds[i] != kinds[i] ||
+          program.capacities[i] != capacities[i]) {
+        return false;
+      }
+    }
+    return true;
+  }
+};
+
+// The compile of format for fields[0, count) into program (a ScanProgram
+// or a FixedScanProgram): the walk over the format is that of
+// ScanTemplate, with a literal group where it would match bytes of the
+// input and a conversion where it would read one. White space is skipped
+// by what follows it: a literal group, a percent sign or a conversion,
+// each of which skips it first (or, at the end of the format, by nothing,
+// which changes no output). A conversion that ScanTemplate would stop at
+// with these fields (one outside the subset, one whose kind does not fit
+// its field, one past the last field, a text buffer of capacity 0) ends
+// the program; the fields' targets are not read.
+template <typename Program>
+constexpr void CompileScanProgramInto(const char* format,
+                                      const ScanField* fields, size_t count,
+                                      Program* program) {
+  using scan_reading::ClassOf;
+  using scan_reading::IsScanSpace;
+  using scan_reading::kLiteralClass;
+  // Groups for a run of literal bytes, eight at a time; the first skips
+  // white space when the format had some before the run. The bytes are
+  // placed as a load of them places them.
+  auto addLiteral = [&](const char* run, size_t size, bool skip) {
+    while (size > 0) {
+      const size_t length = size < 8 ? size : 8;
+      ScanLiteral literal;
+      literal.length = static_cast<uint8_t>(length);
+      literal.skip = skip;
+      for (size_t i = 0; i < length; ++i) {
+        const size_t shift = std::endian::native == std::endian::little
+                                 ? 8 * i
+                                 : 8 * (7 - i);
+        literal.bytes |= uint64_t{static_cast<unsigned char>(run[i])} << shift;
+        literal.mask |= uint64_t{0xFF} << shift;
+      }
+      program->AddLiteral(literal);
+      run += length;
+      size -= length;
+      skip = false;
+    }
+  };
+  auto isTextKind = [](ScanKind kind) {
+    return kind == ScanKind::kText || kind == ScanKind::kString ||
+           kind == ScanKind::kView;
+  };
+  bool space = false;  // white space before what comes next
+  size_t used = 0;
+  const char* f = format;
+  while (*f != '\0') {
+    if (IsScanSpace(*f)) {
+      while (IsScanSpace(*f)) ++f;
+      space = true;
+      continue;
+    }
+    if (ClassOf(*f) == kLiteralClass) {
+      const char* run = f;
+      while (ClassOf(*f) == kLiteralClass) ++f;
+      addLiteral(run, static_cast<size_t>(f - run), space);
+      space = false;
+      continue;
+    }
+    ++f;
+    if (*f == '%') {
+      // "%%": white space, then the percent sign.
+      addLiteral("%", 1, true);
+      space = false;
+      ++f;
+      continue;
+    }
+    const bool isText = *f == 's';
+    const bool isNumber = *f == 'd' || (f[0] == 'l' && f[1] == 'd');
+    if (!isText && !isNumber) break;
+    f += (*f == 'l') ? 2 : 1;
+    if (used >= count) break;
+    const ScanField& field = fields[used];
+    if (isTextKind(field.kind) != isText) break;
+    if (field.kind == ScanKind::kText && field.capacity == 0) break;
+    program->AddConversion(field.kind, field.capacity);
+    space = false;
+    ++used;
+  }
+  // The literals after the last conversion are not matched.
+  program->Finish();
+}
+
 // Compiles format for fields of the kinds and capacities of fields[0,
-// count); their targets are not read. A conversion that ScanTemplate would
-// stop at with these fields (one outside the subset, one whose kind does
-// not fit its field, one past the last field, a text buffer of capacity 0)
-// ends the program.
+// count) (CompileScanProgramInto).
 ScanProgram CompileScanProgram(const char* format, const ScanField* fields,
                                size_t count);
+
+// The same into arrays of the given sizes, when the build is compiled.
+template <size_t kLiteralsMax, size_t kConversionsMax>
+constexpr FixedScanProgram<kLiteralsMax, kConversionsMax>
+CompileFixedScanProgram(const char* format, const ScanField* fields,
+                        size_t count) {
+  FixedScanProgram<kLiteralsMax, kConversionsMax> program;
+  CompileScanProgramInto(format, fields, count, &program);
+  return program;
+}
 
 // Scans input from input[from] on with program into fields, which have the
 // kinds and capacities the program was compiled for (only their targets are
@@ -64,6 +209,13 @@ int RunScanProgram(const ScanProgram& program, std::string_view input,
 template <ScanKind... Kinds>
 int RunScanProgramAs(const ScanProgram& program, std::string_view input,
                      const ScanField* fields, size_t from = 0);
+
+// The same for a program compiled with the build (a FixedScanProgram
+// constant), for fields of the kinds Kinds it was compiled for: its
+// literals and conversions are constants in the code of the scan.
+template <const auto& kProgram, ScanKind... Kinds>
+int RunFixedScanProgram(std::string_view input, const ScanField* fields,
+                        size_t from = 0);
 
 // The reading behind both runs.
 namespace scan_program_run {
@@ -188,19 +340,70 @@ inline int RunFrom(const ScanProgram& program, const ScanField* fields,
   }
 }
 
+// The literals [kFirst, kEnd) of kProgram; false when one is not matched.
+template <const auto& kProgram, size_t kFirst, size_t kEnd>
+inline bool MatchFixedLead(RunInput* run) {
+  if constexpr (kFirst == kEnd) {
+    return true;
+  } else {
+    constexpr ScanLiteral kLiteral = kProgram.literals[kFirst];
+    return MatchLiteral(kLiteral, run) &&
+           MatchFixedLead<kProgram, kFirst + 1, kEnd>(run);
+  }
+}
+
+// Conversion i of kProgram and those after it, of the kinds kKind, kRest...
+template <const auto& kProgram, size_t i, ScanKind kKind, ScanKind... kRest>
+inline int RunFixedFrom(const ScanField* fields, RunInput* run) {
+  if constexpr (i >= kProgram.conversions) {
+    return static_cast<int>(i);
+  } else {
+    static_assert(kProgram.kinds[i] == kKind,
+                  "the program was compiled for fields of other kinds");
+    if (!MatchFixedLead<kProgram, kProgram.leads[i], kProgram.leads[i + 1]>(
+            run) ||
+        !Convert<kKind>(run, fields[i].target, kProgram.capacities[i])) {
+      return static_cast<int>(i);
+    }
+    if constexpr (sizeof...(kRest) == 0) {
+      return static_cast<int>(i + 1);
+    } else {
+      return RunFixedFrom<kProgram, i + 1, kRest...>(fields, run);
+    }
+  }
+}
+
+// The input from input[from] on, run with run(RunInput*) when there are
+// conversions to read.
+template <size_t kConversions, typename Run>
+inline int RunOver(std::string_view input, size_t from, Run&& run) {
+  RunInput in{{input.data() + from, input.data() + input.size()},
+              input.data()};
+  if constexpr (kConversions == 0) {
+    return 0;
+  } else {
+    return run(&in);
+  }
+}
+
 }  // namespace scan_program_run
+
+template <const auto& kProgram, ScanKind... Kinds>
+int RunFixedScanProgram(std::string_view input, const ScanField* fields,
+                        size_t from) {
+  using namespace scan_program_run;
+  return RunOver<sizeof...(Kinds)>(input, from, [&](auto* run) {
+    return RunFixedFrom<kProgram, 0, Kinds...>(fields, run);
+  });
+}
 
 template <ScanKind... Kinds>
 int RunScanProgramAs(const ScanProgram& program, std::string_view input,
                      const ScanField* fields, size_t from) {
   using namespace scan_program_run;
-  RunInput run{{input.data() + from, input.data() + input.size()},
-               input.data()};
-  if constexpr (sizeof...(Kinds) == 0) {
-    return 0;
-  } else {
-    return RunFrom<0, Kinds...>(program, fields, &run);
-  }
+  return RunOver<sizeof...(Kinds)>(input, from, [&](auto* run) {
+    return RunFrom<0, Kinds...>(program, fields, run);
+  });
 }
 
 #endif  // KORVATH_TEMPLATES_SCAN_PROGRAM_H_

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 #include <random>
 #include <string>
 #include <string_view>
@@ -121,7 +122,8 @@ TypedRun TypedRunFor(const std::vector<FieldShape>& shapes) {
 // also made from the end of a few bytes before the input, which the
 // program must not match but may load.
 void ExpectSameScan(const std::string& format, std::string_view input,
-                    const std::vector<FieldShape>& shapes) {
+                    const std::vector<FieldShape>& shapes,
+                    TypedRun fixed = nullptr) {
   SCOPED_TRACE("format \"" + format + "\" input \"" + std::string(input) +
                "\" fields " + std::to_string(shapes.size()));
   Outputs reference(shapes);
@@ -136,18 +138,22 @@ void ExpectSameScan(const std::string& format, std::string_view input,
   EXPECT_EQ(ScanTemplate(afterInput, format.c_str(), referenceAfter.fields,
                          shapes.size()),
             expected);
+  // The runs: the one for kinds known when it runs, the one for kinds known
+  // where it is called, and the one of a program compiled with the build.
   TypedRun typed = TypedRunFor(shapes);
-  for (int run = 0; run < 4; ++run) {
+  for (int run = 0; run < 6; ++run) {
     SCOPED_TRACE(run);
-    if (run >= 2 && typed == nullptr) break;
+    if (run >= 2 && run < 4 && typed == nullptr) continue;
+    if (run >= 4 && fixed == nullptr) continue;
     const bool fromBefore = run % 2 == 1;
     Outputs compiled(shapes);
     ScanProgram program =
         CompileScanProgram(format.c_str(), compiled.fields, shapes.size());
     std::string_view whole = fromBefore ? std::string_view(after) : input;
     size_t from = fromBefore ? before.size() : 0;
+    TypedRun runner = run < 4 ? typed : fixed;
     int count = run < 2 ? RunScanProgram(program, whole, compiled.fields, from)
-                        : typed(program, whole, compiled.fields, from);
+                        : runner(program, whole, compiled.fields, from);
     EXPECT_EQ(count, expected);
     ExpectSameOutputs(compiled, fromBefore ? referenceAfter : reference);
   }
@@ -276,6 +282,159 @@ TEST(ScanProgram, GivesTheScannersAnswersOnGeneratedTemplates) {
     if (pick(3) == 0) line.resize(pick(line.size() + 1));
     ExpectSameScanForEveryFieldList(format, line);
     if (testing::Test::HasFailure()) return;
+  }
+}
+
+// Programs compiled with the build: the log's line formats after their
+// literal starts, and formats with literals longer than one group, "%%",
+// white space of every kind and a stop, each with a run of it for the
+// kinds it was compiled for.
+template <const auto& kProgram, ScanKind... Kinds>
+int RunFixed(const ScanProgram& /*program*/, std::string_view input,
+             const ScanField* fields, size_t from) {
+  return RunFixedScanProgram<kProgram, Kinds...>(input, fields, from);
+}
+using K = ScanKind;
+using Fixed = FixedScanProgram<8, 4>;
+constexpr Fixed FixedOf(const char* format,
+                        std::initializer_list<ScanField> fields) {
+  return CompileFixedScanProgram<8, 4>(format, fields.begin(), fields.size());
+}
+constexpr ScanField kNumber{K::kInt, nullptr, 0};
+constexpr ScanField kLongNumber{K::kLong, nullptr, 0};
+constexpr Fixed kTransfer = FixedOf(
+    " %s (%ld), CPS: %d", {{K::kText, nullptr, 16}, kLongNumber, kNumber});
+constexpr Fixed kBatch = FixedOf(
+    "%d: %s (%ld)", {kNumber, {K::kText, nullptr, 80}, kLongNumber});
+constexpr Fixed kDone = FixedOf(" %d", {kNumber});
+constexpr Fixed kAddress = FixedOf("  %s", {{K::kView, nullptr, 0}});
+constexpr Fixed kTraffic =
+    FixedOf("%%) Traffic: %ld/%ld, on-line %s",
+            {kLongNumber, kLongNumber, {K::kText, nullptr, 20}});
+constexpr Fixed kLong = FixedOf(
+    "Receiving completed, average CPS: %d",
+    {kNumber});
+constexpr Fixed kMixed = FixedOf(
+    " \t(%%)%%%s\v%d abcdefghijk%x", {{K::kString, nullptr, 0}, kNumber});
+
+struct FixedCase {
+  const char* format;
+  std::vector<FieldShape> shapes;
+  TypedRun run;
+  bool (*equals)(const ScanProgram& program);
+};
+
+std::vector<FixedCase> FixedCases() {
+  return {
+      {" %s (%ld), CPS: %d",
+       {{K::kText, 16}, {K::kLong, 0}, {K::kInt, 0}},
+       RunFixed<kTransfer, K::kText, K::kLong, K::kInt>,
+       [](const ScanProgram& p) { return kTransfer.Equals(p); }},
+      {"%d: %s (%ld)",
+       {{K::kInt, 0}, {K::kText, 80}, {K::kLong, 0}},
+       RunFixed<kBatch, K::kInt, K::kText, K::kLong>,
+       [](const ScanProgram& p) { return kBatch.Equals(p); }},
+      {" %d", {{K::kInt, 0}}, RunFixed<kDone, K::kInt>,
+       [](const ScanProgram& p) { return kDone.Equals(p); }},
+      {"  %s", {{K::kView, 0}}, RunFixed<kAddress, K::kView>,
+       [](const ScanProgram& p) { return kAddress.Equals(p); }},
+      {"%%) Traffic: %ld/%ld, on-line %s",
+       {{K::kLong, 0}, {K::kLong, 0}, {K::kText, 20}},
+       RunFixed<kTraffic, K::kLong, K::kLong, K::kText>,
+       [](const ScanProgram& p) { return kTraffic.Equals(p); }},
+      {"Receiving completed, average CPS: %d", {{K::kInt, 0}},
+       RunFixed<kLong, K::kInt>,
+       [](const ScanProgram& p) { return kLong.Equals(p); }},
+      {" \t(%%)%%%s\v%d abcdefghijk%x", {{K::kString, 0}, {K::kInt, 0}},
+       RunFixed<kMixed, K::kString, K::kInt>,
+       [](const ScanProgram& p) { return kMixed.Equals(p); }},
+  };
+}
+
+// Lines for a format: its conversions filled with words and numbers of
+// every sort, its white space with runs of every kind or none, then at
+// random a byte changed or the line cut anywhere.
+std::vector<std::string> LinesFor(const std::string& format,
+                                  std::mt19937* random) {
+  auto pick = [&](size_t n) {
+    return static_cast<size_t>((*random)() % static_cast<uint32_t>(n));
+  };
+  const char* const kWords[] = {"A", "FILE.ZIP", "C:\\IN\\X.TIC", "0:05:12",
+                                "8DB1B5B6.SU0", "ABCDEFGHIJKLMNOPQRSTU",
+                                "%", "w\x01x"};
+  const char* const kNumbers[] = {"0", "-1", "+7", "1340887", "2147483648",
+                                  "99999999999999999999", "-", "12x"};
+  const char* const kSpaces[] = {"", " ", "\t\t", "\r\n", " \v "};
+  std::vector<std::string> lines;
+  for (int round = 0; round < 300; ++round) {
+    std::string line;
+    for (size_t at = 0; at < format.size(); ++at) {
+      const char c = format[at];
+      if (c == '%' && at + 1 < format.size()) {
+        const char next = format[++at];
+        if (next == 's') line += kWords[pick(std::size(kWords))];
+        else if (next == '%') line += "%";
+        else if (next == 'd' || next == 'l') {
+          if (next == 'l') ++at;
+          line += kNumbers[pick(std::size(kNumbers))];
+        }
+      } else if (c == ' ' || (c >= '\t' && c <= '\r')) {
+        line += kSpaces[pick(std::size(kSpaces))];
+      } else {
+        line += c;
+      }
+    }
+    if (!line.empty() && pick(4) == 0) line[pick(line.size())] ^= 1;
+    if (pick(3) == 0) line.resize(pick(line.size() + 1));
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+TEST(ScanProgram, CompiledWithTheBuildGivesTheScannersAnswers) {
+  std::mt19937 random(20261225);
+  for (const FixedCase& c : FixedCases()) {
+    SCOPED_TRACE(c.format);
+    Outputs fields(c.shapes);
+    EXPECT_TRUE(c.equals(
+        CompileScanProgram(c.format, fields.fields, c.shapes.size())));
+    std::vector<std::string> lines = LinesFor(c.format, &random);
+    for (const SscanfCase& row : kSscanfCases) lines.push_back(row.line);
+    for (const std::string& line : lines) {
+      ExpectSameScan(c.format, line, c.shapes, c.run);
+      if (testing::Test::HasFailure()) return;
+    }
+  }
+}
+
+// The program compiled with the build is the one compiled when the program
+// runs, and it tells one that differs from it.
+TEST(ScanProgram, CompiledWithTheBuildIsTheProgramCompiledLater) {
+  const FixedCase transfer = FixedCases()[0];
+  Outputs fields(transfer.shapes);
+  const struct {
+    const char* format;
+    size_t capacity;
+    bool same;
+  } rows[] = {
+      {" %s (%ld), CPS: %d", 16, true},
+      {"%s (%ld), CPS: %d", 16, true},    // white space before a conversion
+      {" %s (%ld), CPS: %d  ", 16, true},  // what follows the last one
+      {" %s (%ld), CPS: %d)", 16, true},
+      {" %s (%ld), CPS: %d", 15, false},
+      {" %s (%ld),  CPS: %d", 16, true},
+      {" %s (%ld),CPS: %d", 16, false},
+      {" %s (%ld), CPS %d", 16, false},
+      {" %s [%ld], CPS: %d", 16, false},
+      {" %s (%ld), CPS: %x", 16, false},
+      {" %s (%ld)", 16, false},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.format);
+    fields.fields[0].capacity = row.capacity;
+    EXPECT_EQ(transfer.equals(CompileScanProgram(row.format, fields.fields,
+                                                 transfer.shapes.size())),
+              row.same);
   }
 }
 

@@ -39,11 +39,11 @@ struct ByteClasses {
 };
 inline constexpr ByteClasses kByteClasses;
 
-inline uint8_t ClassOf(char c) {
+constexpr uint8_t ClassOf(char c) {
   return kByteClasses.of[static_cast<unsigned char>(c)];
 }
 
-inline bool IsScanSpace(char c) { return ClassOf(c) == kSpaceClass; }
+constexpr bool IsScanSpace(char c) { return ClassOf(c) == kSpaceClass; }
 
 // The input as a pointer pair: the scan runs on every recognised log line,
 // and a bound test is all it needs per character.
