@@ -66,64 +66,85 @@ inline size_t CutPieceAt(char* data, size_t size, size_t lineEnd,
 // memory and were loaded and stored again for every line.
 class BlockPieceCursor {
  public:
+  // Where the cursor stands. Public, so that a walk that takes the common
+  // line itself (the block analysis) can keep it in registers and hand it
+  // back for the others.
+  struct Position {
+    size_t word = 0;
+    uint64_t bits = 0;  // the line ends of word not yet taken
+    size_t nulAt = 0;   // the first NUL at or after at, or size
+    size_t at = 0;      // start of the next piece
+  };
+
   BlockPieceCursor(char* data, size_t size, const uint64_t* lineEnds,
                    const uint64_t* nuls)
       : data_(data),
         size_(size),
         lineEnds_(lineEnds),
         nuls_(nuls),
-        words_(PlatMarkWords(size)),
-        bits_(size > 0 ? lineEnds[0] : 0),
-        nulAt_(NextMarkedByte(nuls, 0, size)) {}
+        words_(PlatMarkWords(size)) {
+    position.bits = size > 0 ? lineEnds[0] : 0;
+    position.nulAt = NextMarkedByte(nuls, 0, size);
+  }
 
   // The next piece and its offset in data; false after the last.
   bool Next(std::string_view* line, size_t* offset) {
+    Position& p = position;
     for (;;) {
-      while (bits_ == 0) {
-        if (++word_ >= words_) {
+      while (p.bits == 0) {
+        if (++p.word >= words_) {
           // After the last line end: the pieces up to the end of data.
-          if (at_ >= size_) return false;
+          if (p.at >= size_) return false;
           Cut(size_, line, offset);
           return true;
         }
-        bits_ = lineEnds_[word_];
+        p.bits = lineEnds_[p.word];
       }
-      size_t lineEnd = word_ * 64 + static_cast<size_t>(std::countr_zero(bits_));
-      if (lineEnd - at_ + 1 >= kLinePieceMax || nulAt_ <= lineEnd) [[unlikely]] {
+      size_t lineEnd =
+          p.word * 64 + static_cast<size_t>(std::countr_zero(p.bits));
+      if (lineEnd - p.at + 1 >= kLinePieceMax || p.nulAt <= lineEnd)
+          [[unlikely]] {
         // A line end that the cut pieces passed is dropped; towards any
         // other the pieces are cut one a call, and the line end is taken
         // with the piece that holds it.
-        if (lineEnd < at_) {
-          bits_ &= bits_ - 1;
+        if (lineEnd < p.at) {
+          p.bits &= p.bits - 1;
           continue;
         }
         Cut(lineEnd, line, offset);
-        if (at_ > lineEnd) bits_ &= bits_ - 1;
+        if (p.at > lineEnd) p.bits &= p.bits - 1;
         return true;
       }
-      bits_ &= bits_ - 1;
-      size_t piece = lineEnd - at_ + 1;
-      if (lineEnd > at_ && data_[lineEnd - 1] == '\r') {
+      p.bits &= p.bits - 1;
+      size_t piece = lineEnd - p.at + 1;
+      if (lineEnd > p.at && data_[lineEnd - 1] == '\r') {
         data_[lineEnd - 1] = '\n';
         --piece;
       }
-      *line = std::string_view(data_ + at_, piece);
-      *offset = at_;
-      at_ = lineEnd + 1;
+      *line = std::string_view(data_ + p.at, piece);
+      *offset = p.at;
+      p.at = lineEnd + 1;
       return true;
     }
   }
 
+  char* data() const { return data_; }
+  const uint64_t* lineEnds() const { return lineEnds_; }
+  size_t words() const { return words_; }
+
+  Position position;
+
  private:
-  // The next piece at at_ through CutPieceAt, where lineEnd is the first
-  // line end at or after at_ (size_ when there is none).
+  // The next piece at position.at through CutPieceAt, where lineEnd is the
+  // first line end at or after it (size_ when there is none).
   void Cut(size_t lineEnd, std::string_view* line, size_t* offset) {
-    size_t start = at_;
-    size_t piece = CutPieceAt(data_, size_, lineEnd, &at_);
-    size_t cut = nulAt_ < start + piece ? nulAt_ - start : piece;
+    Position& p = position;
+    size_t start = p.at;
+    size_t piece = CutPieceAt(data_, size_, lineEnd, &p.at);
+    size_t cut = p.nulAt < start + piece ? p.nulAt - start : piece;
     *line = std::string_view(data_ + start, cut);
     *offset = start;
-    if (nulAt_ < at_) nulAt_ = NextMarkedByte(nuls_, at_, size_);
+    if (p.nulAt < p.at) p.nulAt = NextMarkedByte(nuls_, p.at, size_);
   }
 
   char* data_;
@@ -131,10 +152,6 @@ class BlockPieceCursor {
   const uint64_t* lineEnds_;
   const uint64_t* nuls_;
   size_t words_;
-  size_t word_ = 0;
-  uint64_t bits_;   // the line ends of word_ not yet taken
-  size_t nulAt_;    // the first NUL at or after at_, or size_
-  size_t at_ = 0;   // start of the next piece
 };
 
 // Calls take(line, offset) for every piece of data[0, size) in order, as

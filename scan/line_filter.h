@@ -93,9 +93,25 @@ class MarkedTextsInOrder {
   // text of a short line has no place in the block).
   FoundTexts Find(std::string_view text, size_t offset) {
     if (text.empty()) return 0;
-    if (next_ < offset) next_ = NextMarkedByte(starts_, offset, size_);
-    if (next_ >= offset + text.size()) return 0;
+    if (NextFrom(offset) >= offset + text.size()) return 0;
+    return Confirm(text, offset);
+  }
+
+  // The texts of text at offset, where NextFrom(offset) lies in it.
+  FoundTexts Confirm(std::string_view text, size_t offset) const {
     return ConfirmMarkedTexts(text, offset, starts_);
+  }
+
+  size_t size() const { return size_; }
+  // The first marked place at or after the offset of the last text.
+  size_t next() const { return next_; }
+
+  // The first marked place at or after offset, which is at or after the
+  // offset of the text before; a text at offset that ends at or before it
+  // holds none.
+  size_t NextFrom(size_t offset) {
+    if (next_ < offset) next_ = NextMarkedByte(starts_, offset, size_);
+    return next_;
   }
 
  private:

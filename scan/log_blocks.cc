@@ -121,6 +121,308 @@ bool NextBlockLine(BlockLines* lines, std::string_view* line, size_t* offset) {
   return true;
 }
 
+namespace {
+
+// What the walk over a block's lines carries from line to line, given to
+// the block at its end: the stores of an event may alias the block's
+// fields, which would then be loaded and stored again for every line. A
+// date line sets the stamp before to zero, which no stamp is below,
+// instead of a flag that each timed line tests and clears; the last timed
+// line's offset and size share a word.
+struct LineWalk {
+  LogBlock* block;
+  const char* data;
+  const PlatStartTables* tables;  // null: the line filter samples each line
+  bool everyTimedLine;
+  MarkedTextsInOrder marked;
+  BlockPieceCursor pieces;
+  uint32_t lineIndex = 0;
+  uint32_t timedLineCount = 0;
+  uint32_t dateLineCount = 0;
+  uint64_t lastTimed = 0;
+  size_t lastDateOffset = 0;  // of the last kEventDate line, when one is
+  uint64_t previousStamp = 0;
+};
+
+// Gives the timed line at offset, the index-th piece of its block, with
+// the stamp's value, the flags and the searched texts found, its event
+// when it has flags or texts (each timed line with everyTimedLine); a
+// recognised line is scanned. Inline, so that the second pass of the walk
+// saves and restores its registers once, not for each event.
+[[gnu::always_inline]] inline void AddTimedEvent(LineWalk* walk, uint32_t index,
+                                                 std::string_view line,
+                                                 size_t offset, uint64_t stamp,
+                                                 uint8_t flags,
+                                                 FoundTexts found) {
+  if (found != 0) flags |= kEventFound;
+  if (flags == 0 && !walk->everyTimedLine) return;
+  // An event is written in place, each field once: one built on the stack
+  // and copied would be read back in wide loads from its narrow stores,
+  // which the processor can't forward.
+  LogBlock* block = walk->block;
+  LineEvent& event = block->events.emplace_back();
+  event.lineIndex = index;
+  event.offset = static_cast<uint32_t>(offset);
+  event.size = static_cast<uint32_t>(line.size());
+  event.flags = flags;
+  event.found = found;
+  event.ahead = -1;
+  StoreStamp(&event, stamp, line);
+  TemplateSlot slot = found != 0 ? AheadScanSlot(found) : kTemplateSlotCount;
+  if (slot != kTemplateSlotCount) {
+    event.ahead = static_cast<int32_t>(block->scans.size());
+    ScanRecognisedLineInto(MessageOf(line), slot, &block->scans.emplace_back());
+  }
+}
+
+// Takes one piece of the block: counts it; a timed line that is the
+// block's first, moves the date or holds searched texts gets an event, and
+// so does a date line that gives a date.
+void TakeLine(LineWalk* walk, std::string_view line, size_t offset) {
+  uint32_t index = walk->lineIndex++;
+  if (line.size() < 2) return;
+  if (IsTimedLine(line)) {
+    std::string_view text = MessageOf(line);
+    FoundTexts found =
+        walk->tables != nullptr
+            ? walk->marked.Find(text,
+                                static_cast<size_t>(text.data() - walk->data))
+            : FindLineTexts(text);
+    uint64_t stamp = StampValue(line);
+    uint8_t flags = 0;
+    if (walk->timedLineCount == 0) {
+      flags = kEventFirstTimed;
+    } else if (walk->previousStamp > stamp) {
+      flags = kEventDateMoves;
+    }
+    ++walk->timedLineCount;
+    walk->lastTimed = uint64_t{offset} << 32 | line.size();
+    walk->previousStamp = stamp;
+    AddTimedEvent(walk, index, line, offset, stamp, flags, found);
+  } else if (IsDateLine(line) && DateLineGivesDate(line)) {
+    LineEvent& event = walk->block->events.emplace_back();
+    event.lineIndex = index;
+    event.offset = static_cast<uint32_t>(offset);
+    event.size = static_cast<uint32_t>(line.size());
+    event.flags = kEventDate;
+    event.found = 0;
+    event.ahead = -1;
+    ++walk->dateLineCount;
+    walk->lastDateOffset = offset;
+    walk->previousStamp = 0;
+  }
+}
+
+// The next piece through the cursor and TakeLine; false after the last.
+bool TakeNextPiece(LineWalk* walk) {
+  std::string_view line;
+  size_t offset = 0;
+  if (!walk->pieces.Next(&line, &offset)) return false;
+  TakeLine(walk, line, offset);
+  return true;
+}
+
+// The lines noted by the first pass at a time, and no timed line's start.
+constexpr size_t kNotesMax = 256;
+constexpr size_t kNoTimedLine = ~size_t{0};
+
+// The piece data[start, lineEnd] that the first pass took, its CR LF
+// already "\n": without the line end after it.
+std::string_view PieceEndingAt(const char* data, size_t start, size_t lineEnd) {
+  size_t size = lineEnd - start + 1;
+  // The line end's byte before it is no line end: one there was a CR.
+  if (lineEnd > start && data[lineEnd - 1] == '\n') --size;
+  return std::string_view(data + start, size);
+}
+
+// A timed line noted by the first pass of WalkCommonLines, for the second.
+struct NotedLine {
+  uint32_t index;   // of the piece in the block
+  uint32_t offset;  // of the line in the block
+  uint32_t size;
+  uint8_t flags;  // kEventDateMoves or 0
+  bool marked;    // a start of a searched text is marked in its message
+  uint64_t stamp;
+};
+
+// Why the first pass stopped.
+enum class PassStop { kNotesFull, kPiece, kLine };
+
+// The first pass: the common lines of a block without NULs, from the
+// cursor's place on, after the block's first timed line, each a line
+// shorter than a piece that is no date line (a line that begins with the
+// date lines' separator, or is short and may be one or timed, stops the
+// pass: kLine, the line at its place; so does a piece that isn't such a
+// line: kPiece; and the notes filling up). Every line is counted, every
+// timed one too, and its stamp is compared; the timed lines that move the
+// date or have a mark in their message are noted for the second pass. The
+// pass calls nothing and keeps few values, so that they stay in registers:
+// the timed lines are counted as the lines less the others, and the last
+// one's size is worked out at the end.
+[[gnu::noinline]] PassStop NoteCommonLines(LineWalk* walk, NotedLine* notes,
+                                           size_t* noted,
+                                           std::string_view* stopLine,
+                                           size_t* stopOffset) {
+  constexpr size_t kTextColumn = 10;  // where MessageOf's text starts
+  // The four bytes from a line's third, the first lowest: ':' at the
+  // first and fourth in a timed line.
+  constexpr uint32_t kColonsMask = 0xFF0000FFu;
+  constexpr uint32_t kColons = 0x3A00003Au;
+  BlockPieceCursor::Position& position = walk->pieces.position;
+  char* const data = walk->pieces.data();
+  const uint64_t* const lineEnds = walk->pieces.lineEnds();
+  const size_t lastWord = walk->pieces.words() - 1;
+  MarkedTextsInOrder marked = walk->marked;
+  size_t word = position.word;
+  uint64_t bits = position.bits;
+  size_t at = position.at;
+  const uint64_t firstIndex = walk->lineIndex;
+  uint64_t lineIndex = firstIndex;
+  uint64_t untimed = 0;  // lines counted here that aren't timed
+  size_t lastTimedStart = kNoTimedLine;
+  uint64_t previousStamp = walk->previousStamp;
+  size_t nextMark = marked.next();
+  size_t count = 0;
+  PassStop stop = PassStop::kNotesFull;
+  size_t base = word * 64;  // the offset of word's first byte
+  while (count < kNotesMax) {
+    if (bits == 0) {
+      // The cursor moves past the last word after the last line end.
+      if (word >= lastWord) {
+        stop = PassStop::kPiece;
+        break;
+      }
+      bits = lineEnds[++word];
+      base += 64;
+      continue;
+    }
+    const size_t lineEnd = base + static_cast<unsigned>(std::countr_zero(bits));
+    const size_t length = lineEnd - at;  // without the line end
+    // A line end that cut pieces passed gives a length past the piece.
+    if (length >= kLinePieceMax - 1) [[unlikely]] {
+      stop = PassStop::kPiece;
+      break;
+    }
+    // A CR LF becomes "\n" at once: a line that stops the pass is taken
+    // whole after it.
+    size_t size = length + 1;
+    if (length > 0 && data[lineEnd - 1] == '\r') {
+      data[lineEnd - 1] = '\n';
+      size = length;
+    }
+    const size_t start = at;
+    const char* line = data + start;
+    if (size <= kTextColumn) [[unlikely]] {
+      // A short timed line, or a short line that may be a date line.
+      if (size >= 2 && ((size > 5 && line[2] == ':' && line[5] == ':') ||
+                        static_cast<unsigned char>(line[0]) == 0xC4)) {
+        stop = PassStop::kLine;
+        break;
+      }
+      ++untimed;
+    } else {
+      uint32_t colons;
+      std::memcpy(&colons, line + 2, sizeof colons);
+      if constexpr (std::endian::native == std::endian::big) {
+        colons = __builtin_bswap32(colons);
+      }
+      if ((colons & kColonsMask) == kColons) {
+        const uint64_t stamp = PlatLoadBigEndian64(line);
+        // Bytes before the line's last are the same before and after a
+        // CR LF becomes "\n".
+        if (nextMark < start + kTextColumn) {
+          nextMark = marked.NextFrom(start + kTextColumn);
+        }
+        if ((stamp < previousStamp) | (nextMark < start + size)) {
+          NotedLine& note = notes[count++];
+          note.index = static_cast<uint32_t>(lineIndex);
+          note.offset = static_cast<uint32_t>(start);
+          note.size = static_cast<uint32_t>(size);
+          note.flags = stamp < previousStamp ? uint8_t{kEventDateMoves} : 0;
+          note.marked = nextMark < start + size;
+          note.stamp = stamp;
+        }
+        lastTimedStart = start;
+        previousStamp = stamp;
+      } else if (static_cast<unsigned char>(line[0]) == 0xC4) [[unlikely]] {
+        stop = PassStop::kLine;  // maybe a date line
+        break;
+      } else {
+        ++untimed;
+      }
+    }
+    bits &= bits - 1;
+    at = lineEnd + 1;
+    ++lineIndex;
+  }
+  if (stop == PassStop::kLine) {
+    // The line at the stop, with its line end, as the cursor takes it.
+    const size_t lineEnd = base + static_cast<unsigned>(std::countr_zero(bits));
+    *stopLine = PieceEndingAt(data, at, lineEnd);
+    *stopOffset = at;
+    bits &= bits - 1;
+    at = lineEnd + 1;
+  }
+  position.word = word;
+  position.bits = bits;
+  position.at = at;
+  walk->lineIndex = static_cast<uint32_t>(lineIndex);
+  walk->timedLineCount +=
+      static_cast<uint32_t>(lineIndex - firstIndex - untimed);
+  if (lastTimedStart != kNoTimedLine) {
+    const size_t lineEnd =
+        NextMarkedByte(lineEnds, lastTimedStart, walk->marked.size());
+    walk->lastTimed = uint64_t{lastTimedStart} << 32 |
+                      PieceEndingAt(data, lastTimedStart, lineEnd).size();
+  }
+  walk->previousStamp = previousStamp;
+  walk->marked = marked;
+  *noted = count;
+  return stop;
+}
+
+// The second pass over the noted lines: the searched texts of those with
+// a mark, and their events.
+void TakeNotedLines(LineWalk* walk, const NotedLine* notes, size_t count) {
+  constexpr size_t kTextColumn = 10;
+  for (size_t i = 0; i < count; ++i) {
+    const NotedLine& note = notes[i];
+    std::string_view line(walk->data + note.offset, note.size);
+    FoundTexts found = note.marked
+                           ? walk->marked.Confirm(line.substr(kTextColumn),
+                                                  note.offset + kTextColumn)
+                           : 0;
+    AddTimedEvent(walk, note.index, line, note.offset, note.stamp, note.flags,
+                  found);
+  }
+}
+
+// The walk over a block without NULs in two passes at a time: the first
+// counts the common lines and notes the timed lines that may need an
+// event, the second takes the notes; what stops the first pass is taken
+// by TakeLine, a piece by TakeNextPiece, and so are the lines up to the
+// block's first timed one.
+void WalkCommonLines(LineWalk* walk) {
+  while (walk->timedLineCount == 0) {
+    if (!TakeNextPiece(walk)) return;
+  }
+  NotedLine notes[kNotesMax];
+  for (;;) {
+    size_t noted = 0;
+    std::string_view line;
+    size_t offset = 0;
+    PassStop stop = NoteCommonLines(walk, notes, &noted, &line, &offset);
+    TakeNotedLines(walk, notes, noted);
+    if (stop == PassStop::kLine) {
+      TakeLine(walk, line, offset);
+    } else if (stop == PassStop::kPiece) {
+      if (!TakeNextPiece(walk)) return;
+    }
+  }
+}
+
+}  // namespace
+
 void AnalyseLogBlock(LogBlock* block, bool everyTimedLine) {
   block->events.clear();
   block->scans.clear();
@@ -136,87 +438,32 @@ void AnalyseLogBlock(LogBlock* block, bool everyTimedLine) {
       PlatSimdBest() >= PlatSimdLevel::kSsse3 ? LineFilterStartTables()
                                               : nullptr;
   PlatMarkBlock(data, size, tables, {lineEnds, nuls, starts});
-  MarkedTextsInOrder marked(starts, size);
-  // What the walk learns is kept in locals and given to the block at its
-  // end: the stores of an event may alias the block's fields, which would
-  // then be loaded and stored again for every line. The locals are few, so
-  // that the walk keeps them in registers: a date line sets the stamp
-  // before to zero, which no stamp is below, instead of a flag that each
-  // timed line tests and clears; the last timed line's offset and size
-  // share a word.
-  uint32_t lineIndex = 0;
-  uint32_t timedLineCount = 0;
-  uint32_t dateLineCount = 0;
-  uint64_t lastTimed = uint64_t{block->lastTimedOffset} << 32 |
-                       block->lastTimedSize;
-  size_t lastDateOffset = 0;  // of the last kEventDate line, when one is
-  uint64_t previousStamp = 0;
-  BlockPieceCursor pieces(data, size, lineEnds, nuls);
-  std::string_view line;
-  size_t offset = 0;
-  while (pieces.Next(&line, &offset)) {
-    uint32_t index = lineIndex++;
-    if (line.size() < 2) continue;
-    // An event is written in place, each field once: one built on the stack
-    // and copied would be read back in wide loads from its narrow stores,
-    // which the processor can't forward.
-    auto addEvent = [&](uint8_t flags, FoundTexts found) -> LineEvent& {
-      LineEvent& event = block->events.emplace_back();
-      event.lineIndex = index;
-      event.offset = static_cast<uint32_t>(offset);
-      event.size = static_cast<uint32_t>(line.size());
-      event.flags = flags;
-      event.found = found;
-      event.ahead = -1;
-      return event;
-    };
-    if (IsTimedLine(line)) {
-      // The searched texts first: what is worked out before the search
-      // and used after it would be kept across its call, on the stack.
-      FoundTexts found = 0;
-      {
-        std::string_view text = MessageOf(line);
-        found = tables != nullptr
-                    ? marked.Find(text, static_cast<size_t>(text.data() - data))
-                    : FindLineTexts(text);
-      }
-      uint64_t stamp = StampValue(line);
-      uint8_t flags = found != 0 ? uint8_t{kEventFound} : uint8_t{0};
-      if (timedLineCount == 0) {
-        flags |= kEventFirstTimed;
-      } else if (previousStamp > stamp) {
-        flags |= kEventDateMoves;
-      }
-      ++timedLineCount;
-      lastTimed = uint64_t{offset} << 32 | line.size();
-      previousStamp = stamp;
-      if (flags != 0 || everyTimedLine) [[unlikely]] {
-        LineEvent& event = addEvent(flags, found);
-        StoreStamp(&event, stamp, line);
-        TemplateSlot slot =
-            found != 0 ? AheadScanSlot(found) : kTemplateSlotCount;
-        if (slot != kTemplateSlotCount) {
-          event.ahead = static_cast<int32_t>(block->scans.size());
-          ScanRecognisedLineInto(MessageOf(line), slot,
-                                 &block->scans.emplace_back());
-        }
-      }
-    } else if (IsDateLine(line) && DateLineGivesDate(line)) [[unlikely]] {
-      addEvent(kEventDate, 0);
-      ++dateLineCount;
-      lastDateOffset = offset;
-      previousStamp = 0;
+  LineWalk walk{block,
+                data,
+                tables,
+                everyTimedLine,
+                MarkedTextsInOrder(starts, size),
+                BlockPieceCursor(data, size, lineEnds, nuls)};
+  walk.lastTimed =
+      uint64_t{block->lastTimedOffset} << 32 | block->lastTimedSize;
+  // Every timed line is taken whole where each gets an event or each line
+  // is sampled, and every piece where NULs cut them.
+  if (tables != nullptr && !everyTimedLine &&
+      walk.pieces.position.nulAt == size) {
+    WalkCommonLines(&walk);
+  } else {
+    while (TakeNextPiece(&walk)) {
     }
   }
-  block->lineCount = lineIndex;
-  block->timedLineCount = timedLineCount;
-  block->dateLineCount = dateLineCount;
-  block->hasTimedLine = timedLineCount != 0;
-  block->lastTimedOffset = static_cast<uint32_t>(lastTimed >> 32);
-  block->lastTimedSize = static_cast<uint32_t>(lastTimed);
+  block->lineCount = walk.lineIndex;
+  block->timedLineCount = walk.timedLineCount;
+  block->dateLineCount = walk.dateLineCount;
+  block->hasTimedLine = walk.timedLineCount != 0;
+  block->lastTimedOffset = static_cast<uint32_t>(walk.lastTimed >> 32);
+  block->lastTimedSize = static_cast<uint32_t>(walk.lastTimed);
   // A date line after the block's last timed line, or in a block without
   // one.
   block->dateAfterLastTimed =
-      dateLineCount != 0 &&
-      (timedLineCount == 0 || lastDateOffset > block->lastTimedOffset);
+      walk.dateLineCount != 0 && (walk.timedLineCount == 0 ||
+                                  walk.lastDateOffset > block->lastTimedOffset);
 }

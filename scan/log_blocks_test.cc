@@ -261,3 +261,112 @@ TEST(LogBlocks, DateLinesAndTheStampsAroundThem) {
 }
 
 }  // namespace
+
+namespace {
+
+// The events of a block's analysis, with the scans they point to, as
+// texts that compare whole; with onlyFlagged the events without flags
+// (those every timed line gets with everyTimedLine) are left out.
+std::vector<std::string> EventsOf(const LogBlock& block, bool onlyFlagged) {
+  std::vector<std::string> events;
+  for (const LineEvent& event : block.events) {
+    if (onlyFlagged && event.flags == 0) continue;
+    std::string text =
+        std::to_string(event.lineIndex) + " " + std::to_string(event.offset) +
+        " " + std::to_string(event.size) + " " + std::to_string(event.flags) +
+        " " + std::to_string(event.found) + " " +
+        std::string(event.stamp, event.stampSize);
+    if (event.ahead >= 0) {
+      const ScannedLine& scan = block.scans[static_cast<size_t>(event.ahead)];
+      text += " scan " + std::to_string(scan.slot) + " " +
+              std::to_string(scan.count) + " " + std::to_string(scan.cps) +
+              " " + scan.text;
+    }
+    events.push_back(text);
+  }
+  return events;
+}
+
+}  // namespace
+
+// The walk that takes the common lines itself gives what the walk over
+// every piece gives: the same events (with their scans), counts and last
+// timed line, over lines of every kind in a random order — timed lines
+// with and without searched texts, stamps that go back, date lines, short
+// and empty lines, CR LF and LF ends, lines longer than a piece, and more
+// lines with texts than the walk notes at a time.
+TEST(LogBlocks, TheCommonLinesWalkGivesWhatTheWalkOfEveryPieceGives) {
+  ResetTemplateTable();
+  BuildLineFilter();
+  PrepareLineScan();
+  const std::string date = std::string(10, '\xC4') + "  6 Aug 2000, started";
+  const std::vector<std::string> kinds = {"Address:  2:5020/1",
+                                          "Sent: ABC.PKT (120), CPS: 30",
+                                          "Rescan outbound: 1 nodes",
+                                          "(+) Session completed",
+                                          "Recv: X.ZIP (9), CPS: 1",
+                                          "ZSend-1: C:\\OUT\\F.FR2 (77)",
+                                          "Sending completed, average CPS: 435",
+                                          "(%) Traffic: 1/2, on-line 0:01:02",
+                                          "Hangup",
+                                          "a text with Address: 1:2/3 inside"};
+  for (unsigned seed = 1; seed <= 40; ++seed) {
+    SCOPED_TRACE(seed);
+    uint32_t state = seed * 2654435761u;
+    auto next = [&](uint32_t n) {
+      state = state * 1664525u + 1013904223u;
+      return (state >> 8) % n;
+    };
+    std::string bytes;
+    int hour = 10;
+    while (bytes.size() < kLogBlockSize - 10000) {
+      std::string line;
+      switch (next(12)) {
+        case 0:
+          line = date;
+          break;
+        case 1:
+          line = "";
+          break;
+        case 2:
+          line = "09:59";
+          break;
+        case 3:
+          line = std::string(next(5000), 'x');
+          break;
+        case 4:
+          hour = static_cast<int>(next(24));
+          [[fallthrough]];
+        default: {
+          char stamp[16];
+          std::snprintf(stamp, sizeof stamp, "%02d:%02u:%02u  ", hour % 100,
+                        next(60), next(60));
+          line = stamp + kinds[next(static_cast<uint32_t>(kinds.size()))];
+        }
+      }
+      bytes += line + (next(3) == 0 ? "\n" : "\r\n");
+    }
+    // The last block of a log may end without a line end, in a long line.
+    if (seed % 4 == 0) bytes += "12:00:00  Address:  2:5020/9";
+    if (seed % 4 == 1) bytes += std::string(4100, 'y');
+    ASSERT_LE(bytes.size(), kLogBlockSize);
+    LogBlock common;
+    LogBlock every;
+    for (LogBlock* block : {&common, &every}) {
+      std::memcpy(block->data.get(), bytes.data(), bytes.size());
+      block->size = bytes.size();
+    }
+    AnalyseLogBlock(&common, false);
+    AnalyseLogBlock(&every, true);
+    EXPECT_EQ(EventsOf(common, false), EventsOf(every, true));
+    EXPECT_EQ(common.lineCount, every.lineCount);
+    EXPECT_EQ(common.timedLineCount, every.timedLineCount);
+    EXPECT_EQ(common.dateLineCount, every.dateLineCount);
+    EXPECT_EQ(common.lastTimedOffset, every.lastTimedOffset);
+    EXPECT_EQ(common.lastTimedSize, every.lastTimedSize);
+    EXPECT_EQ(common.dateAfterLastTimed, every.dateAfterLastTimed);
+    EXPECT_EQ(std::memcmp(common.data.get(), every.data.get(), bytes.size()),
+              0);
+  }
+  ResetLineFilter();
+}
