@@ -388,10 +388,10 @@ void TakeNotedLines(LineWalk* walk, const NotedLine* notes, size_t count) {
   for (size_t i = 0; i < count; ++i) {
     const NotedLine& note = notes[i];
     std::string_view line(walk->data + note.offset, note.size);
-    FoundTexts found = note.marked
-                           ? walk->marked.Confirm(line.substr(kTextColumn),
-                                                  note.offset + kTextColumn)
-                           : 0;
+    // A noted line is longer than kTextColumn.
+    std::string_view text(line.data() + kTextColumn, line.size() - kTextColumn);
+    FoundTexts found =
+        note.marked ? walk->marked.Confirm(text, note.offset + kTextColumn) : 0;
     AddTimedEvent(walk, note.index, line, note.offset, note.stamp, note.flags,
                   found);
   }
