@@ -4,7 +4,7 @@
 #include "scan/dispatcher.h"
 
 #include <cstring>
-#include <optional>
+#include <new>
 
 #include "scan/line_filter.h"
 #include "scan/log_time.h"
@@ -33,22 +33,25 @@ constexpr bool Holds(FoundTexts found) {
   return (found & FoundBitOf<kSlot>()) != 0;
 }
 
+// The scan of a line that was not scanned ahead with the template its test
+// wants. One line takes at most one scan, on the pass's thread alone, so
+// one record serves every line: kept out of the dispatcher's frame, whose
+// 64-byte alignment would cost each line the frame's realignment.
+ScannedLine ScannedHere;
+
 // One line on its way through the tests: its text, and its scan when it was
 // scanned ahead.
 struct LineAtHand {
-  // Built by a constructor, which leaves the storage of scanned as it is;
-  // built as an aggregate, the compiler would clear it for every line.
-  LineAtHand(std::string_view lineText, const ScannedLine* scannedAhead)
-      : text(lineText), ahead(scannedAhead) {}
-
   std::string_view text;
   const ScannedLine* ahead;
-  mutable std::optional<ScannedLine> scanned;  // a scan made here
 
   const ScannedLine& ScanWith(TemplateSlot slot) const {
     if (ahead != nullptr && ahead->slot == slot) return *ahead;
-    scanned = ScanRecognisedLine(text, slot);
-    return *scanned;
+    // The scan fills a record as it is made: made in place, not copied from
+    // a temporary, which would bring the alignment back into the frame.
+    new (&ScannedHere) ScannedLine();
+    ScanRecognisedLineInto(text, slot, &ScannedHere);
+    return ScannedHere;
   }
 };
 
@@ -207,7 +210,7 @@ void DispatchScannedLine(std::string_view text, FoundTexts found,
                          const ScannedLine* ahead, char* lineBuffer,
                          const char (&date)[kDateMax],
                          const char (&time)[kTimeMax]) {
-  const LineAtHand line(text, ahead);
+  const LineAtHand line{text, ahead};
   if (Holds<PfxAddress>(found)) {
     TakeAddressLine(line, date, time);
     return;
