@@ -20,13 +20,36 @@ void ShowCounter(const LineCounterText& counter) {
   PlatConsoleWrite(LineCounterView(counter));
 }
 
+// Makes run hold the counts of the run of shown, a count of kShown bytes:
+// the bytes before its last two digits are set in the columns where they
+// differ from the run before.
+void PrepareRun(CounterRun* run, const char* shown) {
+  constexpr size_t kHead = CounterRun::kShown - 2;
+  if (!run->made) {
+    for (size_t i = 0; i < CounterRun::kCounts; ++i) {
+      std::memcpy(run->texts[i], shown, kHead);
+      std::memcpy(run->texts[i] + kHead, kDigitPairs.text[i], 2);
+    }
+    run->made = true;
+    return;
+  }
+  for (size_t column = 0; column < kHead; ++column) {
+    const char byte = shown[column];
+    if (run->texts[0][column] == byte) continue;
+    // Ten stores a step: the loop's own steps would cost more than them.
+    for (size_t i = 0; i < CounterRun::kCounts; i += 10) {
+      for (size_t j = 0; j < 10; ++j) run->texts[i + j][column] = byte;
+    }
+  }
+}
+
 // Shows the counts of the next lines. From 10 up to eight digits a count
 // has sixteen bytes, and the counts until its last two digits turn over
-// differ in those two only: such a run is written as copies of one text,
+// differ in those two only: such a run is copied from the run's texts
 // straight into the console buffer.
-void ShowCounts(LineCounterText* next, uint64_t lines) {
-  constexpr size_t kShown = 2 * kLineCounterColumns;
-  constexpr size_t kRunMax = 100;
+void ShowCounts(LineCounterText* next, CounterRun* counts, uint64_t lines) {
+  constexpr size_t kShown = CounterRun::kShown;
+  constexpr size_t kRunMax = CounterRun::kCounts;
   char* lastTwo = &next->text[sizeof next->text - 2];
   while (lines > 0) {
     std::string_view shown = LineCounterView(*next);
@@ -38,17 +61,12 @@ void ShowCounts(LineCounterText* next, uint64_t lines) {
       --lines;
       continue;
     }
-    // A local copy, so that the stores into the buffer can't change it.
-    char text[kShown];
-    std::memcpy(text, shown.data(), kShown);
+    PrepareRun(counts, shown.data());
     const uint64_t first = static_cast<uint64_t>(lastTwo[0] - '0') * 10 +
                            static_cast<uint64_t>(lastTwo[1] - '0');
     uint64_t run = kRunMax - first;
     if (run > lines) run = lines;
-    for (uint64_t i = 0; i < run; ++i) {
-      std::memcpy(out + i * kShown, text, kShown);
-      std::memcpy(out + i * kShown + kShown - 2, kDigitPairs.text[first + i], 2);
-    }
+    std::memcpy(out, counts->texts[first], run * kShown);
     PlatConsoleCommit(run * kShown);
     std::memcpy(lastTwo, kDigitPairs.text[first + run - 1], 2);
     IncrementLineCounter(next);
@@ -91,7 +109,7 @@ void CountLines(ProgressCounter* progress, uint64_t lines) {
     RefreshTerminal(progress, before);
     return;
   }
-  ShowCounts(&progress->next, lines);
+  ShowCounts(&progress->next, &progress->run, lines);
   progress->shownLines = progress->lines;
 }
 

@@ -24,12 +24,25 @@ void IncrementLineCounter(LineCounterText* counter);
 // The bytes to write: the backspaces and the shown columns.
 std::string_view LineCounterView(const LineCounterText& counter);
 
+// The texts of a run of counts that differ in their last two digits alone,
+// eight backspaces and eight columns each: texts[i] is the count whose last
+// two digits are i. Kept from one run to the next, which changes only the
+// columns that differ, most often the hundreds digit alone: a run is then
+// written as one copy.
+struct CounterRun {
+  static constexpr size_t kShown = 2 * kLineCounterColumns;
+  static constexpr size_t kCounts = 100;
+  char texts[kCounts][kShown];
+  bool made = false;
+};
+
 // The line counter on the console, with its refresh on a terminal. The
 // counts are held back (PlatConsoleHoldBack) and written up to the lines the
 // pass has reached at the end of each block, or before any other console
 // text. The counter text is one line ahead of the counts written.
 struct ProgressCounter {
   LineCounterText next;     // the count the next line shows
+  CounterRun run;           // the run of counts next written in one copy
   uint64_t lines = 0;       // lines counted on the console
   uint64_t reached = 0;     // lines the pass has taken
   bool terminal = false;

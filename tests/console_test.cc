@@ -16,7 +16,9 @@
 namespace {
 
 // A log of lines timed lines, enough for the counter to pass from one digit
-// to three (the runs of the fast path start at 10 and turn at each 100).
+// to five (the runs of the fast path start at 10 and turn at each 100; their
+// texts are kept from run to run, and block to block, with the digits before
+// the last two changed where they differ).
 std::string CountedLog(int lines) {
   std::string log;
   for (int i = 0; i < lines; ++i) {
@@ -33,7 +35,7 @@ bool Shell(const std::string& command) {
 
 TEST(Console, PipeGetsTheBytesOfTheCapturedConsole) {
   ScopedTempDir dir;
-  for (int lines : {0, 9, 10, 99, 100, 250, 1234}) {
+  for (int lines : {0, 9, 10, 99, 100, 250, 1234, 12345}) {
     SCOPED_TRACE(lines);
     WriteFile("log.txt", CountedLog(lines));
     // Through a pipe: the console is no terminal, every count is written
