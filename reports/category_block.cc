@@ -118,11 +118,12 @@ char* PutTwoDigits(char* at, int32_t number) {
 char* PutCell(char* at, const CellSum& cell) {
   int32_t rate = RateOf(cell);
   if (cell.files >= 0 && cell.files <= 9999 && rate >= 0 && rate <= 9999) {
-    char size[kSizeTextMax];
-    size_t sizeLength = FormatSizeText(size, static_cast<uint64_t>(cell.bytes));
-    if (sizeLength <= 10) {
+    BlankedSize size;
+    MakeBlankedSize(&size, static_cast<uint64_t>(cell.bytes));
+    if (size.length <= 10) {
       std::memset(at, ' ', 20);
-      std::memcpy(at + 10 - sizeLength, size, sizeLength);
+      static_assert(BlankedSize::kMove <= 20);  // its blanks stay in the cell
+      PutSizeRight(at, size, 10);
       at[10] = '/';
       PutDigitsBefore(at + 15, static_cast<uint64_t>(cell.files));
       at[15] = '/';

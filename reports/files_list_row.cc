@@ -40,8 +40,9 @@ void WriteFilesListRow(PlatFile* stream, const TransferTexts& texts,
                                                                : kNumberTextMax;
   constexpr size_t kRowMax = 8 * (kRowTextMax + 1);
   static_assert(kRowMax < kLineBufferSize);
-  char sizeText[kSizeTextMax] = {};
-  size_t sizeLength = FormatSizeText(sizeText, static_cast<uint64_t>(size));
+  static_assert(BlankedSize::kMove <= kRowTextMax);
+  BlankedSize sizeText;
+  MakeBlankedSize(&sizeText, static_cast<uint64_t>(size));
   char* start = PlatLineRoom(stream, kRowMax);
   if (start == nullptr) start = lineBuffer;
   char* at = start;
@@ -56,7 +57,7 @@ void WriteFilesListRow(PlatFile* stream, const TransferTexts& texts,
   *at++ = ' ';
   at = PutBufferRight<12>(at, texts.name, BufferTextLength(texts.name));
   *at++ = ' ';
-  at = PutBufferRight<10>(at, sizeText, sizeLength);
+  at = PutSizeRight(at, sizeText, 10);
   *at++ = ' ';
   // "% 5d": a rate of 0 to 9999 is a blank and at most four digits, which
   // end at the fifth column; other rates through NumberText.

@@ -227,7 +227,7 @@ char* FormatSize(char* out, uint64_t count) {
   return out;
 }
 
-size_t FormatSizeText(char* out, uint64_t count) {
+char* PutSizeBefore(char* end, uint64_t count) {
   constexpr uint64_t kKilo = 1024;
   constexpr uint64_t kMega = 1024 * 1024;
   // A negative size from a log (or a sum that went below zero) arrives here
@@ -235,12 +235,7 @@ size_t FormatSizeText(char* out, uint64_t count) {
   // 32-bit count would: -5 as 4294967291, "4095M".
   constexpr uint64_t kNegative32 = ~uint64_t{0x7FFFFFFF};  // -2^31 as 64 bits
   if (count >= kNegative32) count = static_cast<uint32_t>(count);
-  char* at;
-  if (count < kKilo) {
-    at = PutWhole(out, count);  // "%" PRIu64
-    *at = '\0';
-    return static_cast<size_t>(at - out);
-  }
+  if (count < kKilo) return PutDigitsBefore(end, count);  // "%" PRIu64
   // K band: the limits 10 and 100 belong to the upper band; M band: they
   // belong to the lower band. The band is chosen before rounding.
   bool kilo = count < kMega;
@@ -252,6 +247,7 @@ size_t FormatSizeText(char* out, uint64_t count) {
   else
     decimals = count <= 10 * kMega ? 2 : count <= 100 * kMega ? 1 : 0;
   // "%.2f", "%.1f" or the truncated "%d", then "K" or "M".
+  *--end = kilo ? 'K' : 'M';
   int shift = kilo ? 10 : 20;
   if (decimals > 0) {
     // With decimals the count is below 101 * 2^20: no overflow. Each band
@@ -262,29 +258,46 @@ size_t FormatSizeText(char* out, uint64_t count) {
     uint64_t scale = decimals == 2 ? 100 : 10;
     uint64_t scaled = (count * scale + (uint64_t{1} << (shift - 1))) >> shift;
     if (scaled < 100 || scaled >= 1000) {
-      at = PutFixedDigits(out, {scaled / scale, scaled % scale}, decimals);
-    } else if (decimals == 2) {
-      out[0] = static_cast<char>('0' + scaled / 100);
-      out[1] = '.';
-      std::memcpy(out + 2, kDigitPairs.text[scaled % 100], 2);
-      at = out + 4;
-    } else {
-      std::memcpy(out, kDigitPairs.text[scaled / 10], 2);
-      out[2] = '.';
-      out[3] = static_cast<char>('0' + scaled % 10);
-      at = out + 4;
+      uint64_t fraction = scaled % scale;
+      for (int i = 0; i < decimals; ++i) {
+        *--end = static_cast<char>('0' + fraction % 10);
+        fraction /= 10;
+      }
+      *--end = '.';
+      return PutDigitsBefore(end, scaled / scale);
     }
-  } else if (count < kExactCountMax) {
-    at = PutWhole(out, count >> shift);
-  } else {
-    // So large a count is in the M band; its quotient is the one of the
-    // count rounded to a double, truncated.
-    at = PutWhole(out,
-                  static_cast<uint64_t>(static_cast<double>(count) / kMega));
+    end -= 4;
+    if (decimals == 2) {
+      end[0] = static_cast<char>('0' + scaled / 100);
+      end[1] = '.';
+      std::memcpy(end + 2, kDigitPairs.text[scaled % 100], 2);
+    } else {
+      std::memcpy(end, kDigitPairs.text[scaled / 10], 2);
+      end[2] = '.';
+      end[3] = static_cast<char>('0' + scaled % 10);
+    }
+    return end;
   }
-  *at++ = kilo ? 'K' : 'M';
-  *at = '\0';
-  return static_cast<size_t>(at - out);
+  if (count < kExactCountMax) return PutDigitsBefore(end, count >> shift);
+  // So large a count is in the M band; its quotient is the one of the
+  // count rounded to a double, truncated.
+  return PutDigitsBefore(
+      end, static_cast<uint64_t>(static_cast<double>(count) / kMega));
+}
+
+size_t FormatSizeText(char* out, uint64_t count) {
+  char text[kSizeTextMax];
+  const char* start = PutSizeBefore(text + sizeof text, count);
+  size_t length = static_cast<size_t>(text + sizeof text - start);
+  std::memcpy(out, start, length);
+  out[length] = '\0';
+  return length;
+}
+
+void MakeBlankedSize(BlankedSize* size, uint64_t count) {
+  std::memset(size->bytes, ' ', sizeof size->bytes);
+  char* end = size->bytes + BlankedSize::kEnd;
+  size->length = static_cast<size_t>(end - PutSizeBefore(end, count));
 }
 
 void WriteFileCategoriesLine(const char* letters, size_t length,

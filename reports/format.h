@@ -52,6 +52,36 @@ void FormatFixed(double value, int decimals, char* out, size_t capacity);
 char* FormatSize(char* out, uint64_t count);
 // The same, giving the length of the text.
 size_t FormatSizeText(char* out, uint64_t count);
+// Writes the FormatSize text of count so that it ends just before end, and
+// gives its start: at most kSizeTextMax - 1 bytes before end.
+char* PutSizeBefore(char* end, uint64_t count);
+
+// The FormatSize text of a count with blanks on both sides, so that the
+// rows written many times copy it into a field with moves of one fixed
+// size: no call that measures or pads.
+struct BlankedSize {
+  static constexpr size_t kMove = 16;  // bytes each Put below writes
+  static constexpr size_t kEnd = kSizeTextMax;  // where the text ends
+  char bytes[kEnd + kMove];
+  size_t length;  // of the text, below kMove
+};
+// The longest text, of a 64-bit count: 14 digits and "M".
+static_assert(14 + 1 < BlankedSize::kMove);
+void MakeBlankedSize(BlankedSize* size, uint64_t count);
+// Write the text at `at` right- or left-aligned in width columns (at most
+// kMove; a longer text whole) and give the end of the field. Each writes
+// kMove bytes from at, blanks past the field: the caller has that room and
+// writes whatever follows over them.
+inline char* PutSizeRight(char* at, const BlankedSize& size, size_t width) {
+  size_t shown = size.length > width ? size.length : width;
+  std::memcpy(at, size.bytes + BlankedSize::kEnd - shown, BlankedSize::kMove);
+  return at + shown;
+}
+inline char* PutSizeLeft(char* at, const BlankedSize& size, size_t width) {
+  std::memcpy(at, size.bytes + BlankedSize::kEnd - size.length,
+              BlankedSize::kMove);
+  return at + (size.length > width ? size.length : width);
+}
 // Room for every text of PutNumberRight: a sign and 19 digits.
 constexpr size_t kNumberTextMax = 24;
 // Writes text at `at` right-aligned in width columns, as "%*s" does (a

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -220,6 +221,43 @@ TEST(FormatSize, EqualsFixedDecimalsOfTheQuotient) {
       ADD_FAILURE() << count << ": " << out << " vs " << expected(count);
   }
   EXPECT_EQ(mismatches, 0);
+}
+
+// The blanked text in a field is "%*s" or "%-*s" of FormatSize, for texts
+// shorter, as long as and longer than the field, and the moves leave only
+// blanks past the field, up to the bytes they write.
+TEST(BlankedSize, PutsAsPrintfWidths) {
+  const uint64_t kCounts[] = {0,          7,           1023,  1152,
+                              102349,     1048575,     4294967295u,
+                              static_cast<uint64_t>(int64_t{INT32_MIN} - 1)};
+  for (uint64_t count : kCounts) {
+    for (size_t width : {size_t{0}, size_t{5}, size_t{10}, BlankedSize::kMove}) {
+      SCOPED_TRACE(std::to_string(count) + " in " + std::to_string(width));
+      char text[kSizeTextMax];
+      FormatSize(text, count);
+      BlankedSize size;
+      MakeBlankedSize(&size, count);
+      EXPECT_EQ(std::string(size.bytes + BlankedSize::kEnd - size.length,
+                            size.length),
+                text);
+      const bool lefts[] = {false, true};
+      for (bool left : lefts) {
+        char expected[64];
+        int shown = std::snprintf(expected, sizeof expected,
+                                  left ? "%-*s" : "%*s",
+                                  static_cast<int>(width), text);
+        char field[64];
+        std::memset(field, '#', sizeof field);
+        char* end = left ? PutSizeLeft(field, size, width)
+                         : PutSizeRight(field, size, width);
+        ASSERT_EQ(end - field, shown);
+        EXPECT_EQ(std::string(field, end), expected);
+        std::string past(end, field + BlankedSize::kMove);
+        EXPECT_EQ(past, std::string(past.size(), ' '));
+        EXPECT_EQ(field[std::max<size_t>(BlankedSize::kMove, end - field)], '#');
+      }
+    }
+  }
 }
 
 std::string CategoriesLine(const char* letters) {

@@ -69,14 +69,16 @@ void WriteInfoLine(PlatFile* info, std::string_view lead, int32_t sessions,
   at = PutNumberRight(at, sessions, 3);
   *at++ = '/';
   at = PutLeft(at, NumberText(abortedSessions, false, digits), 3);
-  char size[kSizeTextMax];
+  // Each size field has room for the blanks a BlankedSize writes past it.
+  static_assert(BlankedSize::kMove <= kSizeTextMax + 2);
+  BlankedSize size;
   for (const auto& pair : pairs) {
     at = PutText(at, "  ");
-    size_t length = FormatSizeText(size, static_cast<uint64_t>(pair[0]));
-    at = PutRight(at, std::string_view(size, length), 5);
+    MakeBlankedSize(&size, static_cast<uint64_t>(pair[0]));
+    at = PutSizeRight(at, size, 5);
     *at++ = '/';
-    length = FormatSizeText(size, static_cast<uint64_t>(pair[1]));
-    at = PutLeft(at, std::string_view(size, length), 5);
+    MakeBlankedSize(&size, static_cast<uint64_t>(pair[1]));
+    at = PutSizeLeft(at, size, 5);
   }
   *at++ = '\n';
   PlatWriteLine(info, std::string_view(line, static_cast<size_t>(at - line)));
