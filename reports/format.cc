@@ -227,6 +227,35 @@ char* FormatSize(char* out, uint64_t count) {
   return out;
 }
 
+namespace {
+
+// The text of a size with decimals from its rounded count of hundredths or
+// tenths (decimals 2 or 1) and its unit, ending before end. Each band with
+// decimals spans 10 to 100 times its first value, so that count is 100 to
+// 1000: "1.00" to "9.99" or "10.0" to "99.9", or the "10.00" or "100.0" of
+// a size that rounds up to the next band's first value.
+char* PutDecimalsBefore(char* end, uint64_t scaled, int decimals, char unit) {
+  *--end = unit;
+  if (scaled == 1000) {
+    end -= 5;
+    std::memcpy(end, decimals == 2 ? "10.00" : "100.0", 5);
+    return end;
+  }
+  end -= 4;
+  if (decimals == 2) {
+    end[0] = static_cast<char>('0' + scaled / 100);
+    end[1] = '.';
+    std::memcpy(end + 2, kDigitPairs.text[scaled % 100], 2);
+  } else {
+    std::memcpy(end, kDigitPairs.text[scaled / 10], 2);
+    end[2] = '.';
+    end[3] = static_cast<char>('0' + scaled % 10);
+  }
+  return end;
+}
+
+}  // namespace
+
 char* PutSizeBefore(char* end, uint64_t count) {
   constexpr uint64_t kKilo = 1024;
   constexpr uint64_t kMega = 1024 * 1024;
@@ -236,51 +265,33 @@ char* PutSizeBefore(char* end, uint64_t count) {
   constexpr uint64_t kNegative32 = ~uint64_t{0x7FFFFFFF};  // -2^31 as 64 bits
   if (count >= kNegative32) count = static_cast<uint32_t>(count);
   if (count < kKilo) return PutDigitsBefore(end, count);  // "%" PRIu64
-  // K band: the limits 10 and 100 belong to the upper band; M band: they
-  // belong to the lower band. The band is chosen before rounding.
-  bool kilo = count < kMega;
-  // The bands by the count itself: its quotient by 1024 or 2^20 against 10
-  // and 100 is the count against 10 and 100 times the unit, exactly.
-  int decimals;
-  if (kilo)
-    decimals = count < 10 * kKilo ? 2 : count < 100 * kKilo ? 1 : 0;
-  else
-    decimals = count <= 10 * kMega ? 2 : count <= 100 * kMega ? 1 : 0;
-  // "%.2f", "%.1f" or the truncated "%d", then "K" or "M".
-  *--end = kilo ? 'K' : 'M';
-  int shift = kilo ? 10 : 20;
-  if (decimals > 0) {
-    // With decimals the count is below 101 * 2^20: no overflow. Each band
-    // with decimals spans 10 to 100 times its first value, so the rounded
-    // count of hundredths or tenths is 100 to 1000: "1.00" to "9.99" or
-    // "10.0" to "99.9", written straight, or the "10.00" or "100.0" of
-    // a count that rounds up to the next band's first value.
-    uint64_t scale = decimals == 2 ? 100 : 10;
-    uint64_t scaled = (count * scale + (uint64_t{1} << (shift - 1))) >> shift;
-    if (scaled < 100 || scaled >= 1000) {
-      uint64_t fraction = scaled % scale;
-      for (int i = 0; i < decimals; ++i) {
-        *--end = static_cast<char>('0' + fraction % 10);
-        fraction /= 10;
-      }
-      *--end = '.';
-      return PutDigitsBefore(end, scaled / scale);
+  // "%.2f", "%.1f" or the truncated "%d" of the quotient by 1024 or 2^20,
+  // then "K" or "M", by bands of the count itself: the quotient against 10
+  // and 100 is the count against 10 and 100 times the unit, exactly. K
+  // band: the limits 10 and 100 belong to the upper band; M band: they
+  // belong to the lower band. The band is chosen before rounding, and the
+  // rounding is half up, of the exact quotient: below 101 * 2^20 the
+  // products can't overflow.
+  if (count < kMega) {
+    if (count < 10 * kKilo) {
+      return PutDecimalsBefore(end, (count * 100 + kKilo / 2) >> 10, 2, 'K');
     }
-    end -= 4;
-    if (decimals == 2) {
-      end[0] = static_cast<char>('0' + scaled / 100);
-      end[1] = '.';
-      std::memcpy(end + 2, kDigitPairs.text[scaled % 100], 2);
-    } else {
-      std::memcpy(end, kDigitPairs.text[scaled / 10], 2);
-      end[2] = '.';
-      end[3] = static_cast<char>('0' + scaled % 10);
+    if (count < 100 * kKilo) {
+      return PutDecimalsBefore(end, (count * 10 + kKilo / 2) >> 10, 1, 'K');
     }
-    return end;
+    *--end = 'K';
+    return PutDigitsBefore(end, count >> 10);
   }
-  if (count < kExactCountMax) return PutDigitsBefore(end, count >> shift);
-  // So large a count is in the M band; its quotient is the one of the
-  // count rounded to a double, truncated.
+  if (count <= 10 * kMega) {
+    return PutDecimalsBefore(end, (count * 100 + kMega / 2) >> 20, 2, 'M');
+  }
+  if (count <= 100 * kMega) {
+    return PutDecimalsBefore(end, (count * 10 + kMega / 2) >> 20, 1, 'M');
+  }
+  *--end = 'M';
+  if (count < kExactCountMax) return PutDigitsBefore(end, count >> 20);
+  // So large a count's quotient is the one of the count rounded to a
+  // double, truncated.
   return PutDigitsBefore(
       end, static_cast<uint64_t>(static_cast<double>(count) / kMega));
 }
