@@ -6,6 +6,7 @@
 #include <cstring>
 #include <new>
 
+#include "scan/kept_date.h"
 #include "scan/line_filter.h"
 #include "scan/log_time.h"
 #include "scan/transfers.h"
@@ -80,10 +81,14 @@ bool Counts() {
   return true;
 }
 
-void TakeAddressLine(const LineAtHand& line, const char* date,
+// The day of the address lines' date.
+KeptOfDate<int64_t, DayOfDate> SessionDay;
+
+void TakeAddressLine(const LineAtHand& line, const char (&date)[kDateMax],
                      const char* time) {
   ++PassCounts.recognised[TplAddress];
-  StartDaySession(DayOfDate(date, ReportPeriod.currentYear), HourOfTime(time));
+  StartDaySession(SessionDay.Of(date, ReportPeriod.currentYear),
+                  HourOfTime(time));
   Session.inSession = true;
   Session.plainTransfersSeen = false;
   Session.batchTransfersSeen = false;

@@ -3,11 +3,11 @@
 #include "scan/transfers.h"
 
 #include <cstdint>
-#include <cstring>
 
 #include "reports/files_list_row.h"
 #include "reports/listed_rows.h"
 #include "reports/personal_files.h"
+#include "scan/kept_date.h"
 #include "scan/log_time.h"
 #include "settings/run_settings.h"
 #include "stats/addr_stats.h"
@@ -18,30 +18,8 @@
 
 namespace {
 
-// The calendar date of the rows' date text, worked out again only when its
-// bytes or its year change: the date changes once a day of log.
-struct KeptCalendar {
-  bool made = false;
-  uint64_t head = 0;  // the date text's first eight bytes
-  uint16_t tail = 0;  // and its last two
-  int32_t year = 0;
-  CalendarDate calendar;
-};
-KeptCalendar RowsCalendar;
-
-const CalendarDate& CalendarOfRow(const char (&date)[kDateMax], int32_t year) {
-  static_assert(kDateMax == sizeof(uint64_t) + sizeof(uint16_t));
-  uint64_t head;
-  uint16_t tail;
-  std::memcpy(&head, date, sizeof head);
-  std::memcpy(&tail, date + sizeof head, sizeof tail);
-  KeptCalendar& kept = RowsCalendar;
-  if (!kept.made || kept.head != head || kept.tail != tail ||
-      kept.year != year) {
-    kept = {true, head, tail, year, CalendarOf(date, year)};
-  }
-  return kept.calendar;
-}
+// The calendar date of the rows' date text.
+KeptOfDate<CalendarDate, CalendarOf> RowsCalendar;
 
 bool InFilter(FileCategory category) {
   for (const char* listed = Settings.fileTypeFilter; *listed != '\0';
@@ -72,7 +50,7 @@ void RecordCategorisedTransfer(char* lineBuffer, const TransferTexts& texts,
     const CalendarDate* calendar =
         Settings.csvStream == nullptr
             ? nullptr
-            : &CalendarOfRow(texts.date, ReportPeriod.currentYear);
+            : &RowsCalendar.Of(texts.date, ReportPeriod.currentYear);
     AddListedRow(texts, calendar, direction, size, cps, category, lineBuffer);
   }
   // Without an address list no transfer has a personal file.
