@@ -116,6 +116,14 @@ char* PutTwoDigits(char* at, int32_t number) {
 // exactly 20 wide, and is written in place: its fields end at fixed
 // columns. Any other goes through FormatCell.
 char* PutCell(char* at, const CellSum& cell) {
+  // A direction without transfers, in a row of the other: nothing to work
+  // out, whatever its seconds (no bytes give a rate of 0).
+  if (cell.files == 0 && cell.bytes == 0) {
+    static constexpr char kEmpty[] = "         0/   0/   0";
+    static_assert(sizeof kEmpty == 20 + 1);
+    std::memcpy(at, kEmpty, 20);
+    return at + 20;
+  }
   int32_t rate = RateOf(cell);
   if (cell.files >= 0 && cell.files <= 9999 && rate >= 0 && rate <= 9999) {
     BlankedSize size;
