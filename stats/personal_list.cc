@@ -18,12 +18,6 @@
 PersonalEntry* PersonalList = nullptr;
 PersonalRowStreams RowStreams;
 
-bool StatisticsWanted() {
-  return Settings.summaryStream != nullptr || Settings.infoStream != nullptr ||
-         Settings.jsonStream != nullptr || PersonalList != nullptr ||
-         !Settings.dailyPath.empty() || !Settings.htmlPath.empty();
-}
-
 namespace {
 
 int FailCountdown = 0;  // test switch: entry allocations until one fails

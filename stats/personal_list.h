@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "settings/run_settings.h"
 #include "stats/addr_stats.h"
 
 struct PlatFile;
@@ -58,8 +59,13 @@ extern PersonalRowStreams RowStreams;
 
 // Holds when the summary, the info or the JSON stream is open, the personal
 // list has an entry or the daily table or the HTML page was asked for;
-// evaluated afresh at every call.
-bool StatisticsWanted();
+// evaluated afresh at every call. Inline: the pass asks for every
+// transfer and session.
+inline bool StatisticsWanted() {
+  return Settings.summaryStream != nullptr || Settings.infoStream != nullptr ||
+         Settings.jsonStream != nullptr || PersonalList != nullptr ||
+         !Settings.dailyPath.empty() || !Settings.htmlPath.empty();
+}
 
 // Reads Settings.addressListPath into PersonalList: "\nLoading address
 // list...\n", one entry per line piece, "Loaded.\n"; "Can't open %s\n" when
