@@ -60,13 +60,40 @@ struct AddrStatsState {
 };
 AddrStatsState State;
 
+uint64_t LoadWord(const char* data, size_t size) {
+  uint64_t word = 0;
+  std::memcpy(&word, data, size);
+  return word;
+}
+
+// Whether the slot's text is text, of length bytes (fewer than
+// kAddressMax): its terminator, then the bytes as the hash loads them, in
+// at most three overlapping words, without the call of memcmp.
+bool SlotHoldsText(const TextSlot& slot, const char* text, size_t length) {
+  static_assert(kAddressMax - 1 <= 3 * sizeof(uint64_t));
+  if (slot.text[length] != '\0') return false;
+  const char* kept = slot.text;
+  if (length >= sizeof(uint64_t)) {
+    const size_t last = length - sizeof(uint64_t);
+    const size_t middle = length > 2 * sizeof(uint64_t) ? sizeof(uint64_t) : 0;
+    return LoadWord(kept, 8) == LoadWord(text, 8) &&
+           LoadWord(kept + last, 8) == LoadWord(text + last, 8) &&
+           LoadWord(kept + middle, 8) == LoadWord(text + middle, 8);
+  }
+  if (length >= sizeof(uint32_t)) {
+    const size_t last = length - sizeof(uint32_t);
+    return LoadWord(kept, 4) == LoadWord(text, 4) &&
+           LoadWord(kept + last, 4) == LoadWord(text + last, 4);
+  }
+  return std::memcmp(kept, text, length) == 0;
+}
+
 // The slot that holds this text, or the free one where it would go. The
 // text has fewer than kAddressMax characters and the hash of AddressTextOf.
 TextSlot* TextSlotOf(const char* text, size_t length, uint32_t hash) {
   for (size_t at = hash;; ++at) {
     TextSlot& slot = State.textSlots[at % kTextSlotCount];
-    if (slot.record == nullptr ||
-        (std::memcmp(slot.text, text, length) == 0 && slot.text[length] == '\0'))
+    if (slot.record == nullptr || SlotHoldsText(slot, text, length))
       return &slot;
   }
 }
@@ -91,12 +118,6 @@ void MakeCurrent(AddrStats* record) {
   for (size_t at = 0; at < offsetof(AddrStats, next); at += kCacheLineBytes) {
     PlatPrefetchForWrite(counters + at);
   }
-}
-
-uint64_t LoadWord(const char* data, size_t size) {
-  uint64_t word = 0;
-  std::memcpy(&word, data, size);
-  return word;
 }
 
 // The hash of a text of fewer than kAddressMax characters from at most

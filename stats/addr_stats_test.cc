@@ -418,6 +418,50 @@ TEST_F(AddrStatsTest, SameListAndFingerAsTheWalkFromTheFinger) {
 
 }  // namespace
 
+// Known texts are told apart by every byte and by their length: texts of
+// every length the table keeps, each also with one digit changed; groups of
+// a thousand that differ only in the bytes of the middle word, of the
+// first word of a long text, of the first word of a short one; a thousand
+// that begin with ten shorter ones. All have keys of their own, and they
+// fill the table so that the probes compare them with each other: a
+// comparison that missed a byte or the length would give another text's
+// record.
+TEST_F(AddrStatsTest, TextsDifferingInOneByteFindTheirOwnRecords) {
+  std::vector<std::string> texts;
+  const std::string base = "2:5020/1042.7123456";
+  ASSERT_EQ(base.size(), kAddressMax - 1);
+  for (size_t length = 4; length <= base.size(); ++length) {
+    const std::string text = base.substr(0, length);
+    texts.push_back(text);
+    for (size_t at = 0; at < length; ++at) {
+      if (text[at] < '0' || text[at] > '9') continue;
+      std::string changed = text;
+      changed[at] = static_cast<char>('0' + (text[at] - '0' + 1) % 10);
+      texts.push_back(changed);
+    }
+  }
+  for (int i = 0; i < 1000; ++i) {
+    const std::string digits = std::to_string(1000 + i).substr(1);
+    texts.push_back("2:5020/1" + digits + ".7123456");
+    texts.push_back("2:5020/9999.1" + digits);
+    if (i >= 100) {
+      texts.push_back(digits + ":5020/1042.7123");
+      texts.push_back(digits + ":5/6");
+    }
+  }
+  for (size_t length = 4; length <= 13; ++length) {
+    texts.push_back(std::string("2:5020/9999.1").substr(0, length));
+  }
+  for (int round = 0; round < 2; ++round) {
+    for (const std::string& text : texts) {
+      SCOPED_TRACE(text);
+      FindOrInsertAddress(text.c_str());
+      ASSERT_NE(CurrentStats, nullptr);
+      ASSERT_TRUE(CurrentStats->key == ParseAddressKey(text));
+    }
+  }
+}
+
 TEST_F(AddrStatsTest, KnownTextsFindTheirRecordBeyondTheTextTable) {
   // More addresses than the table of known texts keeps; every one, looked
   // up again by the same text or by another text of the same key, must
