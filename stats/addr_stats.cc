@@ -209,8 +209,52 @@ AddrStats* MadeRecord(AddrStats* record, const char* address,
 
 }  // namespace
 
+namespace {
+
+// Reads a part of an address of plain digits at *at, 1 to 9 of them (a
+// value in the int range, as "%d" reads it), and moves *at past it; false,
+// with *at anywhere, for anything else.
+bool ReadPlainPart(std::string_view text, size_t* at, int32_t* part) {
+  constexpr size_t kDigitsMax = 9;
+  const size_t start = *at;
+  int32_t value = 0;
+  while (*at < text.size() && IsAsciiDigit(text[*at])) {
+    if (*at - start == kDigitsMax) return false;
+    value = value * 10 + (text[*at] - '0');
+    ++*at;
+  }
+  *part = value;
+  return *at != start;
+}
+
+// The key of an address that is exactly "zone:net/node" or
+// "zone:net/node.point" in plain digits, into *key; false for any other
+// text, which the template scan reads.
+bool ReadPlainAddress(std::string_view text, AddressKey* key) {
+  size_t at = 0;
+  AddressKey read;
+  if (!ReadPlainPart(text, &at, &read.zone) || at == text.size() ||
+      text[at++] != ':' || !ReadPlainPart(text, &at, &read.net) ||
+      at == text.size() || text[at++] != '/' ||
+      !ReadPlainPart(text, &at, &read.node)) {
+    return false;
+  }
+  if (at != text.size() &&
+      (text[at++] != '.' || !ReadPlainPart(text, &at, &read.point) ||
+       at != text.size())) {
+    return false;
+  }
+  *key = read;
+  return true;
+}
+
+}  // namespace
+
 AddressKey ParseAddressKey(std::string_view address) {
   AddressKey key;
+  // The common address, parsed by hand: the scan of the template reads the
+  // same numbers from it at ten times the cost, once for every address.
+  if (ReadPlainAddress(address, &key)) return key;
   const ScanField fields[] = {ScanInt(&key.zone), ScanInt(&key.net),
                               ScanInt(&key.node), ScanInt(&key.point)};
   ScanTemplate(address, "%d:%d/%d.%d", fields,

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "templates/template_scan.h"
 
 namespace {
 
@@ -63,6 +64,37 @@ TEST(AddressKeys, ScanZoneNetNodePoint) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     EXPECT_EQ(ParseAddressKey(c.text), c.key);
+  }
+}
+
+// The plain addresses, read by hand, and every other text, read by the
+// template scan, give the key the scan of "%d:%d/%d.%d" gives.
+TEST(AddressKeys, EqualTheTemplateScan) {
+  std::vector<std::string> texts = {
+      "2:5020/1",      "2:5020/1.7",     "02:0050/001.0007", "1:2/3.",
+      "1:2/3.4.5",     "1:2/3 ",         " 1:2/3",           "1:2/ 3",
+      "1:+2/3",        "1:-2/3.4",       "1:2:3/4",          "1::2/3",
+      "1:2//3",        ":2/3",           "1:/3",             "1:2/",
+      "1:2",           "1",              "",                 "1:2/3@fido",
+      "1:2/3.4@fido",  "999999999:1/1",  "1000000000:1/1",   "1:2/999999999",
+      "1:2/3.2147483647", "1:2/3.99999999999", "1:2/0.0",    "0:0/0",
+  };
+  std::mt19937 random(7);
+  const char kAlphabet[] = "0123456789:/.-+ @";
+  for (int i = 0; i < 2000; ++i) {
+    std::string text;
+    for (size_t n = random() % 14; n > 0; --n) {
+      text += kAlphabet[random() % (sizeof kAlphabet - 1)];
+    }
+    texts.push_back(text);
+  }
+  for (const std::string& text : texts) {
+    SCOPED_TRACE(text);
+    AddressKey scanned;
+    const ScanField fields[] = {ScanInt(&scanned.zone), ScanInt(&scanned.net),
+                                ScanInt(&scanned.node), ScanInt(&scanned.point)};
+    ScanTemplate(text, "%d:%d/%d.%d", fields, 4);
+    EXPECT_EQ(ParseAddressKey(text), scanned);
   }
 }
 
