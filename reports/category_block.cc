@@ -119,10 +119,9 @@ char* PutCell(char* at, const CellSum& cell) {
   // A direction without transfers, in a row of the other: nothing to work
   // out, whatever its seconds (no bytes give a rate of 0).
   if (cell.files == 0 && cell.bytes == 0) {
-    static constexpr char kEmpty[] = "         0/   0/   0";
-    static_assert(sizeof kEmpty == 20 + 1);
-    std::memcpy(at, kEmpty, 20);
-    return at + 20;
+    constexpr std::string_view kEmpty = "         0/   0/   0";
+    static_assert(kEmpty.size() == 20);
+    return PutText(at, kEmpty);
   }
   int32_t rate = RateOf(cell);
   if (cell.files >= 0 && cell.files <= 9999 && rate >= 0 && rate <= 9999) {

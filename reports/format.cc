@@ -237,8 +237,9 @@ namespace {
 char* PutDecimalsBefore(char* end, uint64_t scaled, int decimals, char unit) {
   *--end = unit;
   if (scaled == 1000) {
-    end -= 5;
-    std::memcpy(end, decimals == 2 ? "10.00" : "100.0", 5);
+    const std::string_view next = decimals == 2 ? "10.00" : "100.0";
+    end -= next.size();
+    PutText(end, next);
     return end;
   }
   end -= 4;
