@@ -21,8 +21,13 @@ constexpr size_t kGroupMax = 4;
 constexpr size_t kHashBits = 12;
 constexpr size_t kHashSize = size_t{1} << kHashBits;
 constexpr size_t kPlaceMax = kNeedleMax * kNeedleTextMax;
-constexpr size_t kStartHashBits = 6;
+// The start hash is searched for at build time to put each distinct start
+// in a bucket of its own, so that a mark looks at one bucket and compares
+// one start: with 256 buckets for at most 32 starts a multiplier without a
+// collision is found within a few tries.
+constexpr size_t kStartHashBits = 8;
 constexpr size_t kStartHashSize = size_t{1} << kStartHashBits;
+constexpr uint32_t kStartMultiplierTries = 1u << 16;
 
 static_assert(std::size(kFilterSlots) <= kNeedleMax);
 static_assert(sizeof(FoundTexts) * 8 >= kNeedleMax);
@@ -32,6 +37,12 @@ struct Needle {
   size_t length;
   FoundTexts bit;  // of the text it was taken from
   uint32_t start;  // its bytes of the start tables, first in the lowest
+};
+
+// The needles whose start bytes are start: bit i for needle i.
+struct StartBucket {
+  uint32_t start;
+  uint32_t needles;
 };
 
 // A text left out of the needles because it holds one (cover): it can
@@ -76,9 +87,10 @@ struct LineFilterState {
   Place places[kPlaceMax + 1];     // places[0] is not used
   PlatStartTables startTables;     // of the needles, each its own group
                                    // modulo eight
-  // The needles by the hash of their start bytes (StartHash): bit i for
-  // needle i.
-  uint32_t needlesByStart[kStartHashSize];
+  // The needles by the hash of their start bytes (StartHash), one start
+  // a bucket.
+  uint32_t startMultiplier = 0;
+  StartBucket needlesByStart[kStartHashSize];
 };
 LineFilterState Filter;
 
@@ -101,7 +113,7 @@ inline size_t GroupHash(uint32_t group) {
 }
 
 inline size_t StartHash(uint32_t start) {
-  return (start * 2654435761u) >> (32 - kStartHashBits);
+  return (start * Filter.startMultiplier) >> (32 - kStartHashBits);
 }
 
 // Whether one of the texts with a place of this group stands in s where
@@ -213,12 +225,13 @@ FoundTexts SearchEveryText(std::string_view text) {
 }
 
 // The bits of the texts left out as covered that text holds, beside found,
-// the bits of the needles it holds.
-FoundTexts AddCoveredTexts(std::string_view text, FoundTexts found) {
-  FoundTexts covers = found & Filter.coverBits;
-  if (covers == 0) return found;
+// the bits of the needles it holds, where found holds a cover: kept out of
+// line so that the callers' common case, no cover found, stays short.
+[[gnu::noinline]] FoundTexts AddTextsOfCovers(std::string_view text,
+                                              FoundTexts found) {
   const FoundTexts needles = found;
-  for (FoundTexts bits = covers; bits != 0; bits &= bits - 1) {
+  for (FoundTexts bits = found & Filter.coverBits; bits != 0;
+       bits &= bits - 1) {
     found |= Filter.sameTexts[std::countr_zero(bits)];
   }
   if ((needles & Filter.longerCoverBits) == 0) return found;
@@ -228,6 +241,13 @@ FoundTexts AddCoveredTexts(std::string_view text, FoundTexts found) {
     if (Contains(text, Filter.texts[c.text])) found |= FoundTexts{1} << c.text;
   }
   return found;
+}
+
+// The bits of the texts left out as covered that text holds, beside found,
+// the bits of the needles it holds.
+inline FoundTexts AddCoveredTexts(std::string_view text, FoundTexts found) {
+  if ((found & Filter.coverBits) == 0) return found;
+  return AddTextsOfCovers(text, found);
 }
 
 // The tables of AddCoveredTexts, from the covered texts noted.
@@ -243,24 +263,58 @@ void IndexCoveredTexts() {
   }
 }
 
+// A multiplier for StartHash that gives each distinct start of the needles
+// a bucket of its own, tried in a fixed order so that every run builds the
+// same filter; 0 if none of the tries does.
+uint32_t FindStartMultiplier() {
+  for (uint32_t k = 0; k < kStartMultiplierTries; ++k) {
+    Filter.startMultiplier = 2654435761u + 2 * k;  // odd, as all are
+    uint32_t taken[kStartHashSize / 32] = {};
+    uint32_t startOf[kStartHashSize];
+    bool distinct = true;
+    for (size_t i = 0; i < Filter.needleCount && distinct; ++i) {
+      const uint32_t start = Filter.needles[i].start;
+      const size_t hash = StartHash(start);
+      const uint32_t bit = uint32_t{1} << (hash % 32);
+      if ((taken[hash / 32] & bit) == 0) {
+        taken[hash / 32] |= bit;
+        startOf[hash] = start;
+      } else {
+        distinct = startOf[hash] == start;
+      }
+    }
+    if (distinct) return Filter.startMultiplier;
+  }
+  return 0;
+}
+
 // The start tables of the needles: needle i in group i % 8, its first
 // bytes in the tables of their places. They are fewer than the shortest
 // needle has (and at most kPlatStartBytesMax), so that no needle ends
 // among them: the CR of a CR LF at a text's end becomes "\n" after the
 // marks are made, and no needle's start can then stand on that byte.
+// Without a start hash free of collisions the tables stay empty, and the
+// block walk takes the sampling of FindLineTexts instead.
 void BuildStartTables() {
   PlatStartTables& tables = Filter.startTables;
   tables = PlatStartTables{};
   std::memset(Filter.needlesByStart, 0, sizeof Filter.needlesByStart);
-  tables.bytes = Filter.windowLength - 1 < kPlatStartBytesMax
-                     ? Filter.windowLength - 1
-                     : kPlatStartBytesMax;
+  const size_t bytes = Filter.windowLength - 1 < kPlatStartBytesMax
+                           ? Filter.windowLength - 1
+                           : kPlatStartBytesMax;
   for (size_t i = 0; i < Filter.needleCount; ++i) {
     Needle& needle = Filter.needles[i];
-    needle.start = GroupEndingAt(needle.text, tables.bytes - 1, tables.bytes);
-    Filter.needlesByStart[StartHash(needle.start)] |= uint32_t{1} << i;
+    needle.start = GroupEndingAt(needle.text, bytes - 1, bytes);
+  }
+  if (FindStartMultiplier() == 0) return;
+  tables.bytes = bytes;
+  for (size_t i = 0; i < Filter.needleCount; ++i) {
+    const Needle& needle = Filter.needles[i];
+    StartBucket& bucket = Filter.needlesByStart[StartHash(needle.start)];
+    bucket.start = needle.start;
+    bucket.needles |= uint32_t{1} << i;
     auto group = static_cast<uint8_t>(1u << (i % 8));
-    for (size_t k = 0; k < tables.bytes; ++k) {
+    for (size_t k = 0; k < bytes; ++k) {
       unsigned char byte = needle.text[k];
       tables.low[k][byte & 15] |= group;
       tables.high[k][byte >> 4] |= group;
@@ -363,11 +417,13 @@ const PlatStartTables* LineFilterStartTables() {
 // at, whose first start-table bytes are first.
 inline FoundTexts NeedlesAt(const unsigned char* s, size_t n, size_t at,
                             uint32_t first) {
+  const StartBucket& bucket = Filter.needlesByStart[StartHash(first)];
+  if (bucket.start != first) return 0;
   FoundTexts found = 0;
-  for (uint32_t needles = Filter.needlesByStart[StartHash(first)];
-       needles != 0; needles &= needles - 1) {
+  for (uint32_t needles = bucket.needles; needles != 0;
+       needles &= needles - 1) {
     const Needle& needle = Filter.needles[std::countr_zero(needles)];
-    if (needle.start == first && needle.length <= n - at &&
+    if (needle.length <= n - at &&
         BytesEqual(s + at, needle.text, needle.length)) {
       found |= needle.bit;
     }
