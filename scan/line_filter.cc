@@ -435,28 +435,28 @@ FoundTexts ConfirmMarkedTexts(std::string_view text, size_t offset,
                               const uint64_t* starts) {
   const size_t n = text.size();
   if (n < Filter.windowLength) return 0;
-  const auto* s = reinterpret_cast<const unsigned char*>(text.data());
+  const auto* s = reinterpret_cast<const unsigned char*>(text.data()) - offset;
   const size_t bytes = Filter.startTables.bytes;
   // A needle fits only at the places from which the shortest one fits:
-  // [offset, end) in the block. The marks are taken a word at a time,
-  // base being the block offset of the word's first bit.
-  const size_t end = offset + n - Filter.windowLength + 1;
-  const uint64_t* word = starts + offset / 64;
-  size_t base = offset - offset % 64;
-  uint64_t bits = *word & (~uint64_t{0} << (offset % 64));
+  // [offset, last] in the block, s being where the block would begin. Each
+  // mark is found from the one before: the bits of its word from there on.
+  const size_t end = offset + n;
+  const size_t last = end - Filter.windowLength;
   FoundTexts found = 0;
-  for (;;) {
-    if (end - base < 64) bits &= (uint64_t{1} << (end - base)) - 1;
-    for (; bits != 0; bits &= bits - 1) {
-      size_t at = base + static_cast<size_t>(std::countr_zero(bits)) - offset;
-      // The start bytes are four but for the shortest needles.
-      uint32_t first = bytes == 4 ? GroupEndingAt(s, at + 3, 4)
-                                  : GroupEndingAt(s, at + bytes - 1, bytes);
-      found |= NeedlesAt(s, n, at, first);
+  for (size_t at = offset;;) {
+    const uint64_t bits = starts[at / 64] >> (at % 64);
+    if (bits == 0) {
+      at = (at | 63) + 1;
+      if (at > last) break;
+      continue;
     }
-    base += 64;
-    if (base >= end) break;
-    bits = *++word;
+    at += static_cast<size_t>(std::countr_zero(bits));
+    if (at > last) break;
+    // The start bytes are four but for the shortest needles.
+    const uint32_t first = bytes == 4 ? GroupEndingAt(s, at + 3, 4)
+                                      : GroupEndingAt(s, at + bytes - 1, bytes);
+    found |= NeedlesAt(s, end, at, first);
+    ++at;
   }
   return AddCoveredTexts(text, found);
 }
