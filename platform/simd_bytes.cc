@@ -16,8 +16,10 @@
 
 namespace {
 
-// Bytes beyond a word that a vector body reads: the later bytes of a start.
-constexpr size_t kReach = 64 + kPlatStartBytesMax - 1;
+// Bytes from a word's first that a vector body reads: the word and, for the
+// later bytes of a start, the 32 after it (the AVX2 walk takes their high
+// nibbles whole, and keeps them for the next word).
+constexpr size_t kReach = 64 + 32;
 
 // Whether a text of the tables may begin at data[at].
 bool MayStartAt(const char* data, size_t size, const PlatStartTables& tables,
@@ -214,38 +216,72 @@ __attribute__((target("avx2"))) inline __m256i Load32(const char* from) {
   return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from));
 }
 
-// The groups of 32 bytes whose nibbles are in the tables of one byte, each
-// table in both lanes (the shuffle looks up per lane of 16).
+// The high nibbles of 32 bytes, each in the low half of its byte.
+__attribute__((target("avx2"))) inline __m256i HighNibbles(__m256i v) {
+  return _mm256_and_si256(_mm256_srli_epi16(v, 4), _mm256_set1_epi8(0x0F));
+}
+
+// The groups of 32 bytes v, whose high nibbles are hi, that their nibbles
+// have in the tables of one byte, each table in both lanes (the shuffle
+// looks up per lane of 16).
 template <bool kAscii>
 __attribute__((target("avx2"))) inline __m256i GroupsAvx2(__m256i v,
+                                                          __m256i hi,
                                                           __m256i low,
                                                           __m256i high) {
   const __m256i nibble = _mm256_set1_epi8(0x0F);
   return _mm256_and_si256(
       _mm256_shuffle_epi8(low, kAscii ? v : _mm256_and_si256(v, nibble)),
-      _mm256_shuffle_epi8(high,
-                          _mm256_and_si256(_mm256_srli_epi16(v, 4), nibble)));
+      _mm256_shuffle_epi8(high, hi));
 }
 
-// The places among the 32 bytes v at `at` where no text begins, as bits.
-template <size_t kBytes, bool kAscii>
-__attribute__((target("avx2"))) inline uint32_t NoStarts32(const char* at,
-                                                         __m256i v,
-                                                         const __m256i* low,
-                                                         const __m256i* high) {
-  __m256i groups = _mm256_set1_epi8(-1);
-  for (size_t k = 0; k < kBytes; ++k) {
-    groups = _mm256_and_si256(
-        groups, GroupsAvx2<kAscii>(k == 0 ? v : Load32(at + k), low[k], high[k]));
+// Start byte k of the 32 places at `at`, v the bytes there: the groups of
+// the bytes from at + k, with their high nibbles taken from those of the
+// places (hi) and of the 32 bytes after them (across: the upper lane of hi
+// and the lower of those), shifted by k bytes, instead of being worked out
+// again from the bytes.
+template <int kShift, bool kAscii>
+__attribute__((target("avx2"))) inline __m256i GroupsAtAvx2(
+    const char* at, __m256i v, __m256i hi, __m256i across, __m256i low,
+    __m256i high) {
+  if constexpr (kShift == 0) {
+    return GroupsAvx2<kAscii>(v, hi, low, high);
+  } else {
+    return GroupsAvx2<kAscii>(Load32(at + kShift),
+                              _mm256_alignr_epi8(across, hi, kShift), low,
+                              high);
   }
+}
+
+// The places among the 32 bytes v at `at` where no text begins, as bits:
+// hi the high nibbles of v, next those of the 32 bytes after it.
+template <size_t kBytes, bool kAscii>
+__attribute__((target("avx2"))) inline uint32_t NoStarts32(
+    const char* at, __m256i v, __m256i hi, __m256i next, const __m256i* low,
+    const __m256i* high) {
+  const __m256i across = _mm256_permute2x128_si256(hi, next, 0x21);
+  __m256i groups = GroupsAtAvx2<0, kAscii>(at, v, hi, across, low[0], high[0]);
+  if constexpr (kBytes > 1) {
+    groups = _mm256_and_si256(groups, GroupsAtAvx2<1, kAscii>(
+                                          at, v, hi, across, low[1], high[1]));
+  }
+  if constexpr (kBytes > 2) {
+    groups = _mm256_and_si256(groups, GroupsAtAvx2<2, kAscii>(
+                                          at, v, hi, across, low[2], high[2]));
+  }
+  if constexpr (kBytes > 3) {
+    groups = _mm256_and_si256(groups, GroupsAtAvx2<3, kAscii>(
+                                          at, v, hi, across, low[3], high[3]));
+  }
+  static_assert(kBytes <= 4);
   return static_cast<uint32_t>(
       _mm256_movemask_epi8(_mm256_cmpeq_epi8(groups, _mm256_setzero_si256())));
 }
 
 // The whole block in one function, so that the tables stay in registers;
 // the number of start bytes is fixed for it, so that no instruction is
-// spent on the others, and each half of a word is done whole before the
-// next so that its values fit in the registers beside the tables.
+// spent on the others. The high nibbles of each 32 bytes are worked out
+// once: those of the 32 after a word are kept for the next.
 template <size_t kBytes, bool kAscii>
 __attribute__((target("avx2"))) size_t MarkAvx2(const char* data, size_t size,
                                                 const PlatStartTables* tables,
@@ -261,18 +297,33 @@ __attribute__((target("avx2"))) size_t MarkAvx2(const char* data, size_t size,
         _mm_loadu_si128(reinterpret_cast<const __m128i*>(tables->high[k])));
   }
   size_t word = 0;
+  if (kReach > size) return word;
+  __m256i hiNext = HighNibbles(Load32(data));
   for (; word * 64 + kReach <= size; ++word) {
     const char* at = data + word * 64;
     __m256i v0 = Load32(at);
     __m256i v1 = Load32(at + 32);
     marks.lineEnds[word] =
         Bits64(_mm256_cmpeq_epi8(v0, lf), _mm256_cmpeq_epi8(v1, lf));
-    marks.nuls[word] =
-        Bits64(_mm256_cmpeq_epi8(v0, zero), _mm256_cmpeq_epi8(v1, zero));
-    if (tables == nullptr) continue;
-    uint64_t none = NoStarts32<kBytes, kAscii>(at, v0, low, high);
-    none |= uint64_t{NoStarts32<kBytes, kAscii>(at + 32, v1, low, high)} << 32;
-    marks.starts[word] = ~none;
+    // NULs are rare: one test for the word's 64 bytes.
+    const __m256i anyNul = _mm256_cmpeq_epi8(_mm256_min_epu8(v0, v1), zero);
+    marks.nuls[word] = _mm256_testz_si256(anyNul, anyNul)
+                           ? 0
+                           : Bits64(_mm256_cmpeq_epi8(v0, zero),
+                                    _mm256_cmpeq_epi8(v1, zero));
+    if constexpr (kBytes == 0) {
+      // Tables of no bytes let a text begin anywhere.
+      if (tables != nullptr) marks.starts[word] = ~uint64_t{0};
+    } else {
+      const __m256i hi0 = hiNext;
+      const __m256i hi1 = HighNibbles(v1);
+      hiNext = HighNibbles(Load32(at + 64));
+      uint64_t none = NoStarts32<kBytes, kAscii>(at, v0, hi0, hi1, low, high);
+      none |= uint64_t{NoStarts32<kBytes, kAscii>(at + 32, v1, hi1, hiNext,
+                                                  low, high)}
+              << 32;
+      marks.starts[word] = ~none;
+    }
   }
   return word;
 }

@@ -47,6 +47,10 @@ TEST(PlatMarkBlock, EveryLevelMarksAsThePortableOne) {
       {{"\xE4" "b\x81" "a", "a\xE4" "ba"}, 4,
        std::string("ab\n\0\xE4\x81\x84\xE1", 8)},
       {{"a", "\x81"}, 1, std::string("ab\n\0\x81\x01", 6)},
+      // Four bytes of text below 0x80, as the built-in templates have, and
+      // bytes that differ from theirs in the high nibble alone: the later
+      // bytes' high nibbles are those of the bytes after each place.
+      {{"ab!\"", "b!\"\n"}, 4, std::string("ab!\"\n\0", 6)},
       // Texts with NULs: a start near the end of the data must not be
       // completed by whatever lies past it.
       {{std::string("ab\0", 3), std::string("b\0\0", 3)}, 3,
