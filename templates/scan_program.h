@@ -286,16 +286,67 @@ inline void CopyShort(char* to, const char* from, size_t size) {
   }
 }
 
+// The usual number of a log line: at most one blank, then one to seven
+// digits and a byte that is none (or the end). Read from one load of eight
+// bytes: those from the digits on where eight are left, else the last
+// eight of the input moved down (the bytes past the end become zeros,
+// which are no digits). Its value goes to *value and the input moves past
+// it; false for any other text, which ScanNumber reads, the input left.
+inline bool ReadShortNumber(RunInput* run, uint64_t* value) {
+  if constexpr (std::endian::native != std::endian::little) {
+    return false;
+  } else {
+    constexpr uint64_t kOnes = 0x0101010101010101u;
+    constexpr uint64_t kHighs = 0x8080808080808080u;
+    ScanInput& in = run->in;
+    const char* at = in.at;
+    if (at != in.end && *at == ' ') ++at;
+    const auto room = static_cast<size_t>(in.end - at);
+    uint64_t word;
+    if (room >= 8) {
+      std::memcpy(&word, at, sizeof word);
+    } else if (room != 0 && in.end - run->begin >= 8) {
+      std::memcpy(&word, in.end - 8, sizeof word);
+      word >>= 8 * (8 - room);
+    } else {
+      return false;
+    }
+    // Digits become 0..9; the lowest flag marks the first byte that is no
+    // digit exactly (a carry only runs up from a flagged byte).
+    uint64_t digits = word ^ (kOnes * '0');
+    const uint64_t others = (digits | (digits + kOnes * 0x76)) & kHighs;
+    if (others == 0) return false;
+    const int count = std::countr_zero(others) / 8;
+    if (count == 0) return false;
+    // The count digits moved up to the top, the first highest, under
+    // zeros: then pairs, fours and eights of them are summed.
+    digits <<= 8 * (8 - count);
+    digits = digits * 10 + (digits >> 8);
+    digits = (((digits & 0x000000FF000000FFu) * (100 + (1000000ull << 32))) +
+              (((digits >> 16) & 0x000000FF000000FFu) *
+               (1 + (10000ull << 32)))) >>
+             32;
+    *value = digits;
+    in.at = at + count;
+    return true;
+  }
+}
+
 // One conversion of a kind into its target: false when the input gives
 // none (nothing is stored then).
 template <ScanKind kKind>
 inline bool Convert(RunInput* run, void* target, size_t capacity) {
   ScanInput* in = &run->in;
   if constexpr (kKind == ScanKind::kInt || kKind == ScanKind::kLong) {
+    using Int = std::conditional_t<kKind == ScanKind::kInt, int32_t, int64_t>;
+    uint64_t value = 0;
+    if (ReadShortNumber(run, &value)) {
+      *static_cast<Int*>(target) = static_cast<Int>(value);
+      return true;
+    }
     bool negative = false;
     uint64_t magnitude = 0;
     if (!ScanNumber(in, &negative, &magnitude)) return false;
-    using Int = std::conditional_t<kKind == ScanKind::kInt, int32_t, int64_t>;
     *static_cast<Int*>(target) = ClampedValue<Int>(negative, magnitude);
   } else {
     std::string_view word;

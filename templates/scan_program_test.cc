@@ -247,6 +247,37 @@ TEST(ScanProgram, GivesTheScannersAnswersOnItsCases) {
   }
 }
 
+// Numbers of every length from one digit to past eight, after no white
+// space, one blank (read in one load with the digits), two, or other
+// white space, with or without a sign, followed by a literal, a word or
+// the end of the input (where fewer than eight bytes are left, and where
+// the whole input is shorter than eight).
+TEST(ScanProgram, GivesTheScannersNumbersOfEveryLength) {
+  const char* const kBefore[] = {"", " ", "  ", "\t", " \t", "\v", " +", "-",
+                                 " -", "+ "};
+  const char* const kAfter[] = {"", ")", "), CPS: 12", " x", "5", "\xB9",
+                                "/"};
+  const char* const kFormats[] = {"%d", "(%ld)", "%ld/%d", "CPS: %d"};
+  for (size_t digits = 1; digits <= 10; ++digits) {
+    std::string number;
+    for (size_t i = 0; i < digits; ++i) {
+      number += static_cast<char>('0' + (i * 7 + digits) % 10);
+    }
+    for (const char* before : kBefore) {
+      for (const char* after : kAfter) {
+        for (const char* format : kFormats) {
+          std::string line;
+          if (format[0] == '(') line.append("(");
+          if (format[0] == 'C') line.append("CPS:");
+          line.append(before).append(number).append(after);
+          ExpectSameScanForEveryFieldList(format, line);
+        }
+      }
+    }
+    if (testing::Test::HasFailure()) return;
+  }
+}
+
 // Templates put together from pieces, and lines that follow them or stray
 // from them at random: spaces of any length or none, words, numbers of any
 // size and sign, literals changed in one byte, lines cut anywhere.
