@@ -236,7 +236,27 @@ struct RunInput {
 // the end become zeros, which the mask leaves out).
 inline bool MatchLiteral(const ScanLiteral& literal, RunInput* run) {
   ScanInput& in = run->in;
-  if (literal.skip) in.SkipSpace();
+  if (literal.skip) {
+    // The usual white space before a literal, none or one blank, is
+    // compared with its bytes in the same load: the literal's first byte
+    // is no white space, so the skip would stop right there.
+    if (std::endian::native == std::endian::little && literal.length < 8 &&
+        in.end - in.at >= 8) {
+      uint64_t word;
+      std::memcpy(&word, in.at, sizeof word);
+      const uint64_t spaced = literal.bytes << 8 | ' ';
+      const uint64_t spacedMask = literal.mask << 8 | 0xFF;
+      if (((word ^ spaced) & spacedMask) == 0) {
+        in.at += literal.length + 1;
+        return true;
+      }
+      if (((word ^ literal.bytes) & literal.mask) == 0) {
+        in.at += literal.length;
+        return true;
+      }
+    }
+    in.SkipSpace();
+  }
   const auto room = static_cast<size_t>(in.end - in.at);
   if (room < literal.length) return false;
   uint64_t word;

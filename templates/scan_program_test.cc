@@ -278,6 +278,30 @@ TEST(ScanProgram, GivesTheScannersNumbersOfEveryLength) {
   }
 }
 
+// Literals of one to nine bytes after white space in the format, met
+// after no white space, one blank (compared in the same load as the
+// bytes), two, a tab or a blank and a tab, with the bytes whole or one of
+// them changed, and the rest of the input long or short.
+TEST(ScanProgram, GivesTheScannersAnswersOnLiteralsAfterWhiteSpace) {
+  const std::string kLiteral = "CPS:(ab)x";
+  const char* const kSpaces[] = {"", " ", "  ", "\t", " \t", "\r "};
+  const char* const kAfter[] = {"", "7", " 12345678 tail"};
+  for (size_t length = 1; length <= kLiteral.size(); ++length) {
+    const std::string text = kLiteral.substr(0, length);
+    const std::string format = "%d " + text + "%d";
+    for (const char* space : kSpaces) {
+      for (const char* after : kAfter) {
+        for (size_t changed = 0; changed <= text.size(); ++changed) {
+          std::string line = "12" + std::string(space) + text + after;
+          if (changed < text.size()) line[2 + std::strlen(space) + changed] ^= 1;
+          ExpectSameScanForEveryFieldList(format, line);
+        }
+      }
+    }
+    if (testing::Test::HasFailure()) return;
+  }
+}
+
 // Templates put together from pieces, and lines that follow them or stray
 // from them at random: spaces of any length or none, words, numbers of any
 // size and sign, literals changed in one byte, lines cut anywhere.
