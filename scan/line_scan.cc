@@ -66,7 +66,7 @@ void ScanShapeAs(ScannedLine* out, Scan&& scan) {
     line.count = static_cast<int8_t>(
         scan(fields, FieldKinds<ScanKind::kLong, ScanKind::kLong,
                                 ScanKind::kText>{}));
-    if (line.count == 3) line.onlineSeconds = ClockSeconds(line.text);
+    if (line.count == 3) line.onlineSeconds = ClockSecondsOfBuffer(line.text);
   } else if constexpr (kShape == LineShape::kPlainTransfer) {
     // A name the scan doesn't reach is empty, and has a category too. The
     // upper-cased name is written whole below.

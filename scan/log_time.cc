@@ -2,6 +2,8 @@
 // line, the move to the next day, and the seconds of a date and a time.
 #include "scan/log_time.h"
 
+#include <bit>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <string_view>
@@ -269,4 +271,39 @@ int64_t ClockSeconds(std::string_view text) {
     part = ClampedValue<int32_t>(negative, magnitude);
   }
   return int64_t{parts[0]} * 3600 + int64_t{parts[1]} * 60 + parts[2];
+}
+
+int64_t ClockSecondsOfBuffer(const char* text) {
+  if constexpr (std::endian::native == std::endian::little) {
+    constexpr uint64_t kOnes = 0x0101010101010101u;
+    constexpr uint64_t kHighs = 0x8080808080808080u;
+    // "h:mm:ss" is moved up one byte under a '0', which makes it
+    // "0h:mm:ss" of the same value; the byte after the text read must be
+    // no digit, as ReadPlainClock wants.
+    uint64_t word;
+    std::memcpy(&word, text, sizeof word);
+    char after = text[8];
+    if (text[1] == ':') {
+      after = text[7];
+      word = (word << 8) | '0';
+    }
+    // Digits become 0..9 and the colons 10; a byte of a digit's place
+    // that is none is flagged in its own place, whatever the bytes below
+    // it carry.
+    const uint64_t values = word ^ (kOnes * '0');
+    constexpr uint64_t kColons = 0x0000FF0000FF0000u;
+    constexpr uint64_t kDigitHighs = kHighs & ~kColons;
+    const bool plain =
+        (values & kColons) == ((kOnes * 10) & kColons) &&
+        ((values | (values + kOnes * 0x76)) & kDigitHighs) == 0 &&
+        !IsAsciiDigit(after);
+    if (plain) {
+      // Each pair's tens times ten plus its units, in the pair's first byte.
+      const uint64_t pairs = values * 10 + (values >> 8);
+      return int64_t{static_cast<uint8_t>(pairs)} * 3600 +
+             int64_t{static_cast<uint8_t>(pairs >> 24)} * 60 +
+             static_cast<uint8_t>(pairs >> 48);
+    }
+  }
+  return ClockSeconds(std::string_view(text));
 }

@@ -61,5 +61,9 @@ int HourOfTime(const char* time);
 // Seconds of a clock text scanned with "%d:%d:%d" (hours, minutes, seconds);
 // parts the scan doesn't reach count 0.
 int64_t ClockSeconds(std::string_view text);
+// The same for a text terminated in a buffer of at least nine bytes, all
+// of which may be read: the usual "h:mm:ss" and "hh:mm:ss" are read from
+// one load of eight of them, with no measure of the text's length.
+int64_t ClockSecondsOfBuffer(const char* text);
 
 #endif  // KORVATH_SCAN_LOG_TIME_H_
