@@ -67,4 +67,42 @@ inline void PlatStreamFence() {
 #endif
 }
 
+// The bytes among the sixteen at data that equal c, as bit i for data[i].
+inline uint32_t PlatBytesEqual16(const char* data, char c) {
+#ifdef __SSE2__
+  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data));
+  return static_cast<uint32_t>(
+      _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(c))));
+#else
+  uint32_t mask = 0;
+  for (int i = 0; i < 16; ++i) mask |= uint32_t{data[i] == c} << i;
+  return mask;
+#endif
+}
+
+// The sixteen bytes at from into to (which may be from), the letters a to
+// z among the first count of them upper-cased.
+inline void PlatUpperCaseFirst16(const char* from, size_t count, char* to) {
+#ifdef __SSE2__
+  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+  // Bytes from 0x80 on compare as negative, below 'a'.
+  const __m128i lower = _mm_and_si128(_mm_cmpgt_epi8(bytes, _mm_set1_epi8('a' - 1)),
+                                      _mm_cmplt_epi8(bytes, _mm_set1_epi8('z' + 1)));
+  const __m128i places = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11,
+                                       12, 13, 14, 15);
+  const __m128i kept = _mm_cmplt_epi8(
+      places, _mm_set1_epi8(static_cast<char>(count < 16 ? count : 16)));
+  const __m128i flip =
+      _mm_and_si128(_mm_and_si128(lower, kept), _mm_set1_epi8(0x20));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(to), _mm_xor_si128(bytes, flip));
+#else
+  char bytes[16];
+  std::memcpy(bytes, from, sizeof bytes);
+  for (size_t i = 0; i < 16; ++i) {
+    const bool lower = i < count && bytes[i] >= 'a' && bytes[i] <= 'z';
+    to[i] = lower ? static_cast<char>(bytes[i] - 'a' + 'A') : bytes[i];
+  }
+#endif
+}
+
 #endif  // KORVATH_PLATFORM_CPU_H_
