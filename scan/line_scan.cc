@@ -2,6 +2,7 @@
 #include "scan/line_scan.h"
 
 #include <bit>
+#include <cstdint>
 #include <cstring>
 #include <initializer_list>
 #include <iterator>
@@ -210,6 +211,11 @@ struct SlotPrograms {
   ScanProgram rest;
   SlotScan scanWhole = nullptr;
   SlotScan scanRest = nullptr;
+  // A literal start of one to eight bytes as a load of them gives them, and
+  // the mask of its bytes in that load: a text of eight bytes or more is
+  // compared with it in one load. 0 for a start of none or more bytes.
+  uint64_t startBytes = 0;
+  uint64_t startMask = 0;
 };
 bool ProgramsMade = false;
 SlotPrograms Programs[kFullTemplateCount];
@@ -267,6 +273,15 @@ void PrepareLineScan() {
     });
     programs.scanWhole = ScanOfShape(shape, programs.whole);
     programs.scanRest = ScanOfShape(shape, programs.rest);
+    programs.startBytes = 0;
+    programs.startMask = 0;
+    if (std::endian::native == std::endian::little && known <= 8) {
+      for (size_t i = 0; i < known; ++i) {
+        programs.startBytes |= uint64_t{static_cast<unsigned char>(format[i])}
+                               << (8 * i);
+        programs.startMask |= uint64_t{0xFF} << (8 * i);
+      }
+    }
   }
   ProgramsMade = true;
 }
@@ -287,8 +302,16 @@ void ScanRecognisedLineInto(std::string_view text, TemplateSlot slot,
   const size_t known = LiteralStart[slot];
   const SlotPrograms& programs = Programs[slot];
   // The rest is scanned from the literal start's end, with the whole text.
-  if (known != 0 && known <= text.size() &&
-      BytesEqual(text.data(), TemplateText(slot), known)) {
+  bool startHeld;
+  if (programs.startMask != 0 && text.size() >= 8) {
+    uint64_t head;
+    std::memcpy(&head, text.data(), sizeof head);
+    startHeld = ((head ^ programs.startBytes) & programs.startMask) == 0;
+  } else {
+    startHeld = known != 0 && known <= text.size() &&
+                BytesEqual(text.data(), TemplateText(slot), known);
+  }
+  if (startHeld) {
     programs.scanRest(text, known, programs.rest, line);
   } else {
     programs.scanWhole(text, 0, programs.whole, line);

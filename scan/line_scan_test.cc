@@ -45,7 +45,7 @@ void ExpectSameLine(LineShape shape, const ScannedLine& compiled,
 }
 
 // The message texts of the example logs (column 10 on), each also cut at
-// every length and with its first byte after the literal start changed.
+// every length and with each of its first nine bytes changed.
 std::vector<std::string> MessagesOf(const std::string& log) {
   std::vector<std::string> messages;
   size_t at = 0;
@@ -58,6 +58,12 @@ std::vector<std::string> MessagesOf(const std::string& log) {
     std::string text = line.substr(10) + "\n";
     for (size_t cut = 0; cut <= text.size(); ++cut) {
       messages.push_back(text.substr(0, cut));
+    }
+    // A byte of the first nine changed: a literal start that differs in
+    // its last byte, or one past it.
+    for (size_t changed = 0; changed < 9 && changed < text.size(); ++changed) {
+      messages.push_back(text);
+      messages.back()[changed] ^= 1;
     }
   }
   return messages;
