@@ -8,6 +8,7 @@
 #include <iterator>
 
 #include "base/text.h"
+#include "platform/cpu.h"
 #include "scan/file_category.h"
 #include "scan/log_time.h"
 #include "templates/scan_program.h"
@@ -17,18 +18,54 @@ namespace {
 
 size_t LiteralStart[kTemplateSlotCount] = {};  // 0 until PrepareLineScan
 
-// Copies the last component of a DOS path: without a leading drive letter
+// The first NUL of text, or its size. Sixteen bytes a step, the last
+// step ending at its end; a text shorter than that is searched by memchr.
+size_t FirstNul(std::string_view text) {
+  const char* at = text.data();
+  const size_t size = text.size();
+  if (size < 16) {
+    const void* nul = std::memchr(at, '\0', size);
+    return nul == nullptr ? size
+                          : static_cast<size_t>(static_cast<const char*>(nul) - at);
+  }
+  for (size_t from = 0;; from += 16) {
+    if (from + 16 > size) from = size - 16;
+    const uint32_t nuls = PlatBytesEqual16(at + from, '\0');
+    if (nuls != 0) return from + static_cast<size_t>(std::countr_zero(nuls));
+    if (from + 16 == size) return size;
+  }
+}
+
+// The place of the last backslash of text, or npos. Sixteen bytes a step
+// from its end, then the bytes before the last step one by one.
+size_t LastBackslash(std::string_view text) {
+  size_t to = text.size();
+  for (; to >= 16; to -= 16) {
+    const uint32_t marks = PlatBytesEqual16(text.data() + to - 16, '\\');
+    if (marks != 0) return to - 16 + static_cast<size_t>(31 - std::countl_zero(marks));
+  }
+  while (to > 0) {
+    if (text[--to] == '\\') return to;
+  }
+  return std::string_view::npos;
+}
+
+// Copies the last component of a DOS path as its buffer of kPathMax bytes
+// would hold it, cut there and at a NUL: without a leading drive letter
 // and colon, and after the last backslash (a forward slash separates
-// nothing). Cut to the capacity of nameOut.
-void CopyFileName(const char* path, char* nameOut, size_t capacity) {
-  bool driveLetter = (path[0] >= 'A' && path[0] <= 'Z') ||
-                     (path[0] >= 'a' && path[0] <= 'z');
-  if (driveLetter && path[1] == ':') path += 2;
-  const char* backslash = std::strrchr(path, '\\');
-  if (backslash != nullptr) path = backslash + 1;
-  size_t size = std::strlen(path);
-  if (size > capacity - 1) size = capacity - 1;
-  std::memcpy(nameOut, path, size);
+// nothing). Cut to the capacity of nameOut and terminated.
+void CopyFileName(std::string_view path, char* nameOut, size_t capacity) {
+  path = path.substr(0, kPathMax - 1);
+  path = path.substr(0, FirstNul(path));
+  const bool driveLetter = path.size() >= 2 &&
+                           ((path[0] >= 'A' && path[0] <= 'Z') ||
+                            (path[0] >= 'a' && path[0] <= 'z')) &&
+                           path[1] == ':';
+  if (driveLetter) path.remove_prefix(2);
+  const size_t backslash = LastBackslash(path);
+  if (backslash != std::string_view::npos) path.remove_prefix(backslash + 1);
+  const size_t size = path.size() < capacity - 1 ? path.size() : capacity - 1;
+  scan_program_run::CopyShort(nameOut, path.data(), size);
   nameOut[size] = '\0';
 }
 
@@ -81,13 +118,15 @@ void ScanShapeAs(ScannedLine* out, Scan&& scan) {
     line.category = CategoryOfFileInto(line.text, line.file.upperName);
     std::memcpy(line.text, line.file.upperName, kFileNameMax);
   } else if constexpr (kShape == LineShape::kBatchStart) {
-    int32_t number = 0;   // the number after the dash, not used
-    char path[kPathMax];  // set by the scan when count reaches 2
+    // The path is read where it is and cut as a buffer of kPathMax bytes
+    // would cut it, without a copy of it.
+    int32_t number = 0;     // the number after the dash, not used
+    std::string_view path;  // set by the scan when count reaches 2
     line.file = ScannedFile{};
-    const ScanField fields[] = {ScanInt(&number), ScanText(path, sizeof path),
+    const ScanField fields[] = {ScanInt(&number), ScanView(&path),
                                 ScanLong(&line.file.size)};
     line.count = static_cast<int8_t>(
-        scan(fields, FieldKinds<ScanKind::kInt, ScanKind::kText,
+        scan(fields, FieldKinds<ScanKind::kInt, ScanKind::kView,
                                 ScanKind::kLong>{}));
     if (line.count >= 2) {
       CopyFileName(path, line.text, kFileNameMax);
@@ -164,7 +203,7 @@ constexpr FixedProgram kTransferRest =
                                    {ScanKind::kInt, nullptr, 0}});
 constexpr FixedProgram kBatchStartRest =
     FixedOf("%d: %s (%ld)", {{ScanKind::kInt, nullptr, 0},
-                             {ScanKind::kText, nullptr, kPathMax},
+                             {ScanKind::kView, nullptr, 0},
                              {ScanKind::kLong, nullptr, 0}});
 constexpr FixedProgram kBatchDoneRest =
     FixedOf(" %d", {{ScanKind::kInt, nullptr, 0}});

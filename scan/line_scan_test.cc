@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -108,6 +109,53 @@ TEST(ScanRecognisedLine, GivesWhatTheTemplateTextGives) {
   ResetTemplateTable();
   ResetRunSettings();
   PrepareLineScan();
+}
+
+// The file name of a batch start: the last component of its path as the
+// path's buffer of kPathMax bytes holds it (cut there and at a NUL),
+// without a drive letter and colon, after the last backslash, cut to 15
+// characters. Paths with backslashes near their ends and far from them,
+// forward slashes, a NUL, no name, and more than the buffer holds.
+TEST(ScanLineAs, TakesTheFileNameOfABatchStartsPath) {
+  const std::string longDirs(300, 'd');
+  const std::string nul(1, '\0');
+  const std::string paths[] = {
+      "C:\\BRINDLE\\OUT\\2738350B.MO5",
+      "E:\\FILEBOX\\F26A0CBE.FR2",
+      "C:\\IN\\4780672a.tic",
+      "X.TIC", "c:X.TIC", "1:X.TIC", "C", "C:", "C:\\", "\\", "DIR\\",
+      "a/b/c.zip", "C:\\a/b\\c/d.zip",
+      "C:\\ABCDEFGHIJKLMNOPQRSTUVWXYZ.LONGNAME",
+      std::string("C:\\") + std::string(20, 'n'),
+      std::string("\\") + std::string(15, 'n') + "\\x",
+      std::string("\\") + std::string(16, 'n'),
+      std::string("\\") + std::string(31, 'n'),
+      std::string(17, 'n') + std::string("\\") + std::string(16, 'm'),
+      std::string(40, 'n') + std::string("\\a") + std::string(30, 'm'),
+      std::string("C:\\IN\\") + nul + "X.TIC",
+      std::string("C:\\IN\\AB") + nul + "\\X.TIC",
+      std::string(20, 'n') + std::string("\\A") + nul + "B\\C",
+      std::string(300, 'd') + "\\NAME.TIC",
+      std::string(250, 'd') + "\\NAME.TIC",
+      std::string(254, 'd') + "\\NAME.TIC",
+      std::string("C:") + std::string(257, 'd') + "\\X",
+  };
+  for (const std::string& path : paths) {
+    SCOPED_TRACE(path);
+    char buffer[kPathMax] = {};
+    path.copy(buffer, kPathMax - 1);
+    const char* name = buffer;
+    const bool drive = (name[0] >= 'A' && name[0] <= 'Z') ||
+                       (name[0] >= 'a' && name[0] <= 'z');
+    if (drive && name[1] == ':') name += 2;
+    if (const char* slash = std::strrchr(name, '\\')) name = slash + 1;
+    const std::string expected = std::string(name).substr(0, kFileNameMax - 1);
+    const std::string line = std::string("ZSend-1: ") + path + " (1278)";
+    const ScannedLine scanned =
+        ScanLineAs(line, "ZSend-%d: %s (%ld)", LineShape::kBatchStart);
+    EXPECT_EQ(scanned.count, 3);
+    EXPECT_STREQ(scanned.text, expected.c_str());
+  }
 }
 
 // Every set of searched texts a line can hold: the template of its scan
