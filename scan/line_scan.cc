@@ -9,6 +9,7 @@
 
 #include "base/text.h"
 #include "platform/cpu.h"
+#include "platform/text_search.h"
 #include "scan/file_category.h"
 #include "scan/log_time.h"
 #include "templates/scan_program.h"
@@ -18,31 +19,15 @@ namespace {
 
 size_t LiteralStart[kTemplateSlotCount] = {};  // 0 until PrepareLineScan
 
-// The first NUL of text, or its size. Sixteen bytes a step, the last
-// step ending at its end; a text shorter than that is searched by memchr.
-size_t FirstNul(std::string_view text) {
-  const char* at = text.data();
-  const size_t size = text.size();
-  if (size < 16) {
-    const void* nul = std::memchr(at, '\0', size);
-    return nul == nullptr ? size
-                          : static_cast<size_t>(static_cast<const char*>(nul) - at);
-  }
-  for (size_t from = 0;; from += 16) {
-    if (from + 16 > size) from = size - 16;
-    const uint32_t nuls = PlatBytesEqual16(at + from, '\0');
-    if (nuls != 0) return from + static_cast<size_t>(std::countr_zero(nuls));
-    if (from + 16 == size) return size;
-  }
-}
-
 // The place of the last backslash of text, or npos. Sixteen bytes a step
 // from its end, then the bytes before the last step one by one.
 size_t LastBackslash(std::string_view text) {
   size_t to = text.size();
   for (; to >= 16; to -= 16) {
     const uint32_t marks = PlatBytesEqual16(text.data() + to - 16, '\\');
-    if (marks != 0) return to - 16 + static_cast<size_t>(31 - std::countl_zero(marks));
+    if (marks != 0) {
+      return to - 16 + static_cast<size_t>(31 - std::countl_zero(marks));
+    }
   }
   while (to > 0) {
     if (text[--to] == '\\') return to;
@@ -56,7 +41,7 @@ size_t LastBackslash(std::string_view text) {
 // nothing). Cut to the capacity of nameOut and terminated.
 void CopyFileName(std::string_view path, char* nameOut, size_t capacity) {
   path = path.substr(0, kPathMax - 1);
-  path = path.substr(0, FirstNul(path));
+  path = path.substr(0, PlatFindNul(path.data(), 0, path.size()));
   const bool driveLetter = path.size() >= 2 &&
                            ((path[0] >= 'A' && path[0] <= 'Z') ||
                             (path[0] >= 'a' && path[0] <= 'z')) &&

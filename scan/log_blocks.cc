@@ -144,6 +144,23 @@ struct LineWalk {
   uint64_t previousStamp = 0;
 };
 
+// A new event of block for the index-th piece, line at offset. It is
+// written in place, each field once: one built on the stack and copied
+// would be read back in wide loads from its narrow stores, which the
+// processor can't forward.
+inline LineEvent& AddEvent(LogBlock* block, uint32_t index,
+                           std::string_view line, size_t offset,
+                           uint8_t flags, FoundTexts found) {
+  LineEvent& event = block->events.emplace_back();
+  event.lineIndex = index;
+  event.offset = static_cast<uint32_t>(offset);
+  event.size = static_cast<uint32_t>(line.size());
+  event.flags = flags;
+  event.found = found;
+  event.ahead = -1;
+  return event;
+}
+
 // Gives the timed line at offset, the index-th piece of its block, with
 // the stamp's value, the flags and the searched texts found, its event
 // when it has flags or texts (each timed line with everyTimedLine); a
@@ -156,17 +173,8 @@ struct LineWalk {
                                                  FoundTexts found) {
   if (found != 0) flags |= kEventFound;
   if (flags == 0 && !walk->everyTimedLine) return;
-  // An event is written in place, each field once: one built on the stack
-  // and copied would be read back in wide loads from its narrow stores,
-  // which the processor can't forward.
   LogBlock* block = walk->block;
-  LineEvent& event = block->events.emplace_back();
-  event.lineIndex = index;
-  event.offset = static_cast<uint32_t>(offset);
-  event.size = static_cast<uint32_t>(line.size());
-  event.flags = flags;
-  event.found = found;
-  event.ahead = -1;
+  LineEvent& event = AddEvent(block, index, line, offset, flags, found);
   StoreStamp(&event, stamp, line);
   TemplateSlot slot = found != 0 ? AheadScanSlot(found) : kTemplateSlotCount;
   if (slot != kTemplateSlotCount) {
@@ -200,13 +208,7 @@ void TakeLine(LineWalk* walk, std::string_view line, size_t offset) {
     walk->previousStamp = stamp;
     AddTimedEvent(walk, index, line, offset, stamp, flags, found);
   } else if (IsDateLine(line) && DateLineGivesDate(line)) {
-    LineEvent& event = walk->block->events.emplace_back();
-    event.lineIndex = index;
-    event.offset = static_cast<uint32_t>(offset);
-    event.size = static_cast<uint32_t>(line.size());
-    event.flags = kEventDate;
-    event.found = 0;
-    event.ahead = -1;
+    AddEvent(walk->block, index, line, offset, kEventDate, 0);
     ++walk->dateLineCount;
     walk->lastDateOffset = offset;
     walk->previousStamp = 0;
@@ -263,7 +265,6 @@ enum class PassStop { kNotesFull, kPiece, kLine };
                                            size_t* noted,
                                            std::string_view* stopLine,
                                            size_t* stopOffset) {
-  constexpr size_t kTextColumn = 10;  // where MessageOf's text starts
   // The four bytes from a line's third, the first lowest: ':' at the
   // first and fourth in a timed line.
   constexpr uint32_t kColonsMask = 0xFF0000FFu;
@@ -312,9 +313,9 @@ enum class PassStop { kNotesFull, kPiece, kLine };
     }
     const size_t start = at;
     const char* line = data + start;
-    if (size <= kTextColumn) [[unlikely]] {
+    if (size <= kMessageColumn) [[unlikely]] {
       // A short timed line, or a short line that may be a date line.
-      if (size >= 2 && ((size > 5 && line[2] == ':' && line[5] == ':') ||
+      if (size >= 2 && (IsTimedLine(std::string_view(line, size)) ||
                         static_cast<unsigned char>(line[0]) == 0xC4)) {
         stop = PassStop::kLine;
         break;
@@ -330,8 +331,8 @@ enum class PassStop { kNotesFull, kPiece, kLine };
         const uint64_t stamp = PlatLoadBigEndian64(line);
         // Bytes before the line's last are the same before and after a
         // CR LF becomes "\n".
-        if (nextMark < start + kTextColumn) {
-          nextMark = marked.NextFrom(start + kTextColumn);
+        if (nextMark < start + kMessageColumn) {
+          nextMark = marked.NextFrom(start + kMessageColumn);
         }
         if ((stamp < previousStamp) | (nextMark < start + size)) {
           NotedLine& note = notes[count++];
@@ -384,14 +385,15 @@ enum class PassStop { kNotesFull, kPiece, kLine };
 // The second pass over the noted lines: the searched texts of those with
 // a mark, and their events.
 void TakeNotedLines(LineWalk* walk, const NotedLine* notes, size_t count) {
-  constexpr size_t kTextColumn = 10;
   for (size_t i = 0; i < count; ++i) {
     const NotedLine& note = notes[i];
     std::string_view line(walk->data + note.offset, note.size);
-    // A noted line is longer than kTextColumn.
-    std::string_view text(line.data() + kTextColumn, line.size() - kTextColumn);
+    // A noted line is longer than kMessageColumn.
+    std::string_view text(line.data() + kMessageColumn,
+                          line.size() - kMessageColumn);
     FoundTexts found =
-        note.marked ? walk->marked.Confirm(text, note.offset + kTextColumn) : 0;
+        note.marked ? walk->marked.Confirm(text, note.offset + kMessageColumn)
+                    : 0;
     AddTimedEvent(walk, note.index, line, note.offset, note.stamp, note.flags,
                   found);
   }

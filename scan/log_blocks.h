@@ -106,12 +106,13 @@ inline bool IsDateLine(std::string_view line) {
   return line.size() > 9 && static_cast<unsigned char>(line[0]) == 0xC4 &&
          static_cast<unsigned char>(line[9]) == 0xC4;
 }
-// The message of a timed line: the text from column 10 on, empty when the
-// line is that short.
+// Where the message of a timed line starts.
+constexpr size_t kMessageColumn = 10;
+// The message of a timed line: the text from kMessageColumn on, empty when
+// the line is that short.
 inline std::string_view MessageOf(std::string_view line) {
-  constexpr size_t kTextColumn = 10;
-  return line.size() > kTextColumn ? line.substr(kTextColumn)
-                                   : std::string_view();
+  return line.size() > kMessageColumn ? line.substr(kMessageColumn)
+                                      : std::string_view();
 }
 // The time stamp of a timed line: its first eight characters, without the
 // line end of a line that short.
