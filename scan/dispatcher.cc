@@ -10,6 +10,7 @@
 #include "scan/line_filter.h"
 #include "scan/log_time.h"
 #include "scan/transfers.h"
+#include "settings/run_settings.h"
 #include "stats/pass_counts.h"
 #include "stats/day_stats.h"
 #include "stats/personal_list.h"
@@ -40,21 +41,17 @@ constexpr bool Holds(FoundTexts found) {
 // 64-byte alignment would cost each line the frame's realignment.
 ScannedLine ScannedHere;
 
-// One line on its way through the tests: its text, and its scan when it was
-// scanned ahead.
-struct LineAtHand {
-  std::string_view text;
-  const ScannedLine* ahead;
-
-  const ScannedLine& ScanWith(TemplateSlot slot) const {
-    if (ahead != nullptr && ahead->slot == slot) return *ahead;
-    // The scan fills a record as it is made: made in place, not copied from
-    // a temporary, which would bring the alignment back into the frame.
-    new (&ScannedHere) ScannedLine();
-    ScanRecognisedLineInto(text, slot, &ScannedHere);
-    return ScannedHere;
-  }
-};
+// The scan of a line with the template a test wants: its scan ahead when
+// it was scanned with that one, else a scan made here.
+const ScannedLine& ScanWith(std::string_view text, const ScannedLine* ahead,
+                            TemplateSlot slot) {
+  if (ahead != nullptr && ahead->slot == slot) return *ahead;
+  // The scan fills a record as it is made: made in place, not copied from
+  // a temporary, which would bring the alignment back into the frame.
+  new (&ScannedHere) ScannedLine();
+  ScanRecognisedLineInto(text, slot, &ScannedHere);
+  return ScannedHere;
+}
 
 // Copies the text of a scan as a whole buffer: the scan cut it to fewer
 // characters than capacity, so its terminator is copied with it and no
@@ -84,11 +81,16 @@ bool Counts() {
 // The day of the address lines' date.
 KeptOfDate<int64_t, DayOfDate> SessionDay;
 
-void TakeAddressLine(const LineAtHand& line, const char (&date)[kDateMax],
-                     const char* time) {
+// The handlers below are kept out of line: DispatchScannedLine then only
+// tests bits and jumps to one of them, with no frame of its own to set up
+// and take down for every line.
+
+[[gnu::noinline]] void TakeAddressLine(std::string_view text,
+                                       const ScannedLine* ahead) {
   ++PassCounts.recognised[TplAddress];
-  StartDaySession(SessionDay.Of(date, ReportPeriod.currentYear),
-                  HourOfTime(time));
+  StartDaySession(
+      SessionDay.Of(ReportPeriod.currentDate, ReportPeriod.currentYear),
+      HourOfTime(ReportPeriod.currentTime));
   Session.inSession = true;
   Session.plainTransfersSeen = false;
   Session.batchTransfersSeen = false;
@@ -97,7 +99,7 @@ void TakeAddressLine(const LineAtHand& line, const char (&date)[kDateMax],
   Session.addressUncounted = !Session.counted;
   // An address that the scan does not reach keeps the previous one; a longer
   // one is kept cut to 19 characters and found by its whole text.
-  const ScannedLine& scanned = line.ScanWith(TplAddress);
+  const ScannedLine& scanned = ScanWith(text, ahead, TplAddress);
   if (scanned.count >= 1) {
     CopyScannedText(Session.currentAddress, scanned);
     Session.currentAddressText = scanned.addressText;
@@ -107,19 +109,20 @@ void TakeAddressLine(const LineAtHand& line, const char (&date)[kDateMax],
   }
 }
 
-void TakeTrafficLine(const LineAtHand& line) {
+[[gnu::noinline]] void TakeTrafficLine(std::string_view text,
+                                       const ScannedLine* ahead) {
   ++PassCounts.recognised[TplTraffic];
   Session.awaitingTraffic = false;
   // Without its on-line text the line adds nothing: the text left from an
   // earlier session is not this session's time.
-  const ScannedLine& scanned = line.ScanWith(TplTraffic);
+  const ScannedLine& scanned = ScanWith(text, ahead, TplTraffic);
   if (scanned.count == 3) {
     CopyScannedText(Session.onlineText, scanned);
     if (Counts()) AddOnlineSeconds(scanned.onlineSeconds);
   }
 }
 
-void EndSession(TemplateSlot kind, bool completed) {
+[[gnu::noinline]] void EndSession(TemplateSlot kind, bool completed) {
   ++PassCounts.recognised[kind];
   ++PassCounts.sessions;
   Session.inSession = false;
@@ -132,31 +135,33 @@ void EndSession(TemplateSlot kind, bool completed) {
 
 // Fields the scan doesn't reach: an empty name, size and CPS 0. A longer
 // name is cut to 15 characters.
-void TakePlainTransfer(const LineAtHand& line, TemplateSlot format,
-                       Direction direction, char* lineBuffer,
-                       const char (&date)[kDateMax],
-                       const char (&time)[kTimeMax]) {
+[[gnu::noinline]] void TakePlainTransfer(std::string_view text,
+                                         const ScannedLine* ahead,
+                                         TemplateSlot format,
+                                         Direction direction) {
   ++PassCounts.recognised[format];
   Session.plainTransfersSeen = true;
   if (!Counts()) return;
-  const ScannedLine& scanned = line.ScanWith(format);
+  const ScannedLine& scanned = ScanWith(text, ahead, format);
   RecordCategorisedTransfer(
-      lineBuffer,
-      TransferTexts{date, time, Session.currentAddress, scanned.file.upperName},
+      ReportLine,
+      TransferTexts{ReportPeriod.currentDate, ReportPeriod.currentTime,
+                    Session.currentAddress, scanned.file.upperName},
       direction, scanned.file.size, scanned.cps, scanned.category,
       &Session.currentAddressText);
 }
 
 // The size is 0 when the scan doesn't reach it; a name that it doesn't
 // reach keeps the previous one.
-void StartBatch(const LineAtHand& line, TemplateSlot format,
-                Direction direction) {
+[[gnu::noinline]] void StartBatch(std::string_view text,
+                                  const ScannedLine* ahead, TemplateSlot format,
+                                  Direction direction) {
   ++PassCounts.recognised[format];
   PendingBatchFile& pending = Session.pendingBatchFile;
   pending.direction = direction;
   Session.batchPending = true;
   Session.batchTransfersSeen = true;
-  const ScannedLine& scanned = line.ScanWith(format);
+  const ScannedLine& scanned = ScanWith(text, ahead, format);
   pending.size = scanned.file.size;
   if (scanned.count >= 2) {
     CopyScannedText(pending.name, scanned);
@@ -167,31 +172,33 @@ void StartBatch(const LineAtHand& line, TemplateSlot format,
 
 // A completion line of any of the four kinds finishes the pending transfer;
 // its direction stays the one of the start line.
-void CompleteBatch(const LineAtHand& line, FoundTexts found, char* lineBuffer,
-                   const char (&date)[kDateMax], const char (&time)[kTimeMax]) {
-  static constexpr TemplateSlot kDone[][2] = {
-      {PfxRecvDoneA, TplRecvDoneA},
-      {PfxSendDoneA, TplSendDoneA},
-      {PfxRecvDoneB, TplRecvDoneB},
-      {PfxSendDoneB, TplSendDoneB},
+[[gnu::noinline]] void CompleteBatch(std::string_view text,
+                                     const ScannedLine* ahead,
+                                     FoundTexts found) {
+  // The bit of each completion text and the template of its line, worked
+  // out at compile time: a slot without a bit would fail FoundBitOf.
+  struct Done {
+    FoundTexts bit;
+    TemplateSlot slot;
   };
-  static_assert([] {
-    for (const auto& done : kDone) {
-      if (FoundBit(done[0]) == 0) return false;
-    }
-    return true;
-  }(), "the line filter finds every completion text");
-  for (const auto& done : kDone) {
-    if ((found & FoundBit(done[0])) == 0) continue;
-    ++PassCounts.recognised[done[1]];
+  static constexpr Done kDone[] = {
+      {FoundBitOf<PfxRecvDoneA>(), TplRecvDoneA},
+      {FoundBitOf<PfxSendDoneA>(), TplSendDoneA},
+      {FoundBitOf<PfxRecvDoneB>(), TplRecvDoneB},
+      {FoundBitOf<PfxSendDoneB>(), TplSendDoneB},
+  };
+  for (const Done& done : kDone) {
+    if ((found & done.bit) == 0) continue;
+    ++PassCounts.recognised[done.slot];
     Session.batchPending = false;
     if (!Counts()) return;
     const PendingBatchFile& pending = Session.pendingBatchFile;
     // CPS 0 when not reached
-    const ScannedLine& scanned = line.ScanWith(done[1]);
+    const ScannedLine& scanned = ScanWith(text, ahead, done.slot);
     RecordCategorisedTransfer(
-        lineBuffer,
-        TransferTexts{date, time, Session.currentAddress, pending.upperName},
+        ReportLine,
+        TransferTexts{ReportPeriod.currentDate, ReportPeriod.currentTime,
+                      Session.currentAddress, pending.upperName},
         pending.direction, pending.size, scanned.cps, pending.category,
         &Session.currentAddressText);
     return;
@@ -212,18 +219,15 @@ void PrepareDispatchTexts() {
 
 // The tests run in this order and the first that applies ends the line.
 void DispatchScannedLine(std::string_view text, FoundTexts found,
-                         const ScannedLine* ahead, char* lineBuffer,
-                         const char (&date)[kDateMax],
-                         const char (&time)[kTimeMax]) {
-  const LineAtHand line{text, ahead};
+                         const ScannedLine* ahead) {
   if (Holds<PfxAddress>(found)) {
-    TakeAddressLine(line, date, time);
+    TakeAddressLine(text, ahead);
     return;
   }
   if (!Session.inSession) {
     if (Session.awaitingTraffic && StatisticsWanted() &&
         Holds<PfxTraffic>(found)) {
-      TakeTrafficLine(line);
+      TakeTrafficLine(text, ahead);
     }
     return;
   }
@@ -241,27 +245,25 @@ void DispatchScannedLine(std::string_view text, FoundTexts found,
   }
   if (!Session.batchTransfersSeen) {
     if (Holds<PfxSent>(found)) {
-      TakePlainTransfer(line, TplSent, Direction::kOutbound, lineBuffer, date,
-                        time);
+      TakePlainTransfer(text, ahead, TplSent, Direction::kOutbound);
       return;
     }
     if (Holds<PfxRecv>(found)) {
-      TakePlainTransfer(line, TplRecv, Direction::kInbound, lineBuffer, date,
-                        time);
+      TakePlainTransfer(text, ahead, TplRecv, Direction::kInbound);
       return;
     }
   }
   if (!Session.plainTransfersSeen) {
     if (Holds<PfxZSend>(found)) {
-      StartBatch(line, TplZSend, Direction::kOutbound);
+      StartBatch(text, ahead, TplZSend, Direction::kOutbound);
       return;
     }
     if (Holds<PfxZRecv>(found)) {
-      StartBatch(line, TplZRecv, Direction::kInbound);
+      StartBatch(text, ahead, TplZRecv, Direction::kInbound);
       return;
     }
   }
-  if (Session.batchPending) CompleteBatch(line, found, lineBuffer, date, time);
+  if (Session.batchPending) CompleteBatch(text, ahead, found);
 }
 
 void CountSessionEnd(bool completed) {

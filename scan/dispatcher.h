@@ -50,15 +50,15 @@ void ResetDispatcher();
 // start of ScanLog; a test that changes a slot calls it before dispatching.
 void PrepareDispatchTexts();
 
-// Handles one timed line: text is the line from column 10 on, line end
-// included, already cut at its first NUL; found is what FindLineTexts gives
-// for it after BuildLineFilter; ahead is its scan with the template
-// AheadScanSlot gives (null: not scanned), and a line the dispatcher scans
-// with another template is scanned here.
+// Handles one timed line at the pass's current date and time
+// (ReportPeriod.currentDate and currentTime): text is the line from column
+// 10 on, line end included, already cut at its first NUL; found is what
+// FindLineTexts gives for it after BuildLineFilter; ahead is its scan with
+// the template AheadScanSlot gives (null: not scanned), and a line the
+// dispatcher scans with another template is scanned here. Files-list and
+// personal rows are made in ReportLine.
 void DispatchScannedLine(std::string_view text, FoundTexts found,
-                         const ScannedLine* ahead, char* lineBuffer,
-                         const char (&date)[kDateMax],
-                         const char (&time)[kTimeMax]);
+                         const ScannedLine* ahead);
 // Counts a session end for CurrentStats.
 void CountSessionEnd(bool completed);
 // Adds an on-line time text "h:mm:ss" to CurrentStats and TotalOnlineTime.

@@ -175,8 +175,7 @@ void TakeLogBlock(const LogBlock& block, PassState* pass,
       std::string_view text = MessageOf(line);
       const ScannedLine* ahead =
           event.ahead < 0 ? nullptr : &block.scans[static_cast<size_t>(event.ahead)];
-      DispatchScannedLine(text, event.found, ahead, ReportLine,
-                          ReportPeriod.currentDate, ReportPeriod.currentTime);
+      DispatchScannedLine(text, event.found, ahead);
     }
   }
   progress->reached = firstLine + block.lineCount;
