@@ -4,6 +4,7 @@
 #include "scan/log_pass.h"
 
 #include <bit>
+#include <cstddef>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -40,6 +41,10 @@ struct PassState {
   bool dateLineSeen = false;  // a date line since the last timed line
   // --from/--to: only the timed lines of those days count.
   bool chosenDays = false;
+  // Every timed line is taken by TakeTimedLine: with --from/--to, and until
+  // the reporting period has started. After that, without them, a timed
+  // line whose date doesn't move only gives its time stamp.
+  bool wholeTimedLines = true;
   bool counting = true;           // the latest timed line counts
   bool unplacedLine = false;      // a timed line came before any date
   char countedDate[kDateMax];     // the date, time and year of the last
@@ -139,6 +144,19 @@ void TakeTimedLine(const LineEvent& event, PassState* pass) {
     ReportPeriod.startCalendar =
         CalendarOf(ReportPeriod.startDate, ReportPeriod.currentYear);
     ReportPeriod.started = true;
+    pass->wholeTimedLines = pass->chosenDays;
+  }
+}
+
+// A date line or a timed line that TakeTimedLine takes whole; out of line,
+// so that the loop over the events keeps the few registers the common
+// events need.
+[[gnu::noinline]] void TakeEventWhole(const LineEvent& event, const char* data,
+                                      PassState* pass) {
+  if ((event.flags & kEventDate) != 0) {
+    TakeDateLine(std::string_view(data + event.offset, event.size), pass);
+  } else {
+    TakeTimedLine(event, pass);
   }
 }
 
@@ -149,33 +167,41 @@ void TakeLogBlock(const LogBlock& block, PassState* pass,
                   ProgressCounter* progress) {
   const char* data = block.data.get();
   const uint64_t firstLine = progress->reached;
-  const LineEvent* events = block.events.data();
-  const size_t eventCount = block.events.size();
-  for (size_t i = 0; i < eventCount; ++i) {
-    const LineEvent& event = events[i];
+  const LineEvent* event = block.events.data();
+  const LineEvent* const end = event + block.events.size();
+  const ScannedLine* scans = block.scans.data();
+  char* time = ReportPeriod.currentTime;
+  static_assert(sizeof event->stamp < kTimeMax);
+  for (; event != end; ++event) {
     // A worker wrote the events and scans: asked for early, they arrive
     // from its cache while this thread works on the ones before.
-    if (i + kPrefetchAhead < eventCount) {
-      PlatPrefetch(&events[i + kPrefetchAhead]);
-      int32_t ahead = events[i + kPrefetchAhead].ahead;
-      if (ahead >= 0) {
+    if (end - event > static_cast<ptrdiff_t>(kPrefetchAhead)) {
+      const LineEvent* later = event + kPrefetchAhead;
+      PlatPrefetch(later);
+      if (later->ahead >= 0) {
         // A scan is one cache line.
-        PlatPrefetch(&block.scans[static_cast<size_t>(ahead)]);
+        PlatPrefetch(&scans[static_cast<size_t>(later->ahead)]);
       }
     }
     // The lines before this one are taken; it is counted after it is taken.
-    progress->reached = firstLine + event.lineIndex;
-    std::string_view line(data + event.offset, event.size);
-    if ((event.flags & kEventDate) != 0) {
-      TakeDateLine(line, pass);
+    progress->reached = firstLine + event->lineIndex;
+    const uint8_t flags = event->flags;
+    if ((flags & (kEventDate | kEventFirstTimed | kEventDateMoves)) != 0 ||
+        pass->wholeTimedLines) {
+      TakeEventWhole(*event, data, pass);
     } else {
-      TakeTimedLine(event, pass);
+      // A later timed line of the block whose date stays: its stamp is the
+      // current time (zeros after it, as TakeTimedLine copies it). The date
+      // line seen before the next block's first timed line is set at the
+      // end of this block, which has a timed line.
+      std::memcpy(time, event->stamp, sizeof event->stamp);
+      time[event->stampSize] = '\0';
     }
-    if ((event.flags & kEventFound) != 0) {
-      std::string_view text = MessageOf(line);
+    if ((flags & kEventFound) != 0) {
+      std::string_view text = MessageOf(std::string_view(data + event->offset, event->size));
       const ScannedLine* ahead =
-          event.ahead < 0 ? nullptr : &block.scans[static_cast<size_t>(event.ahead)];
-      DispatchScannedLine(text, event.found, ahead);
+          event->ahead < 0 ? nullptr : &scans[static_cast<size_t>(event->ahead)];
+      DispatchScannedLine(text, event->found, ahead);
     }
   }
   progress->reached = firstLine + block.lineCount;
@@ -222,6 +248,7 @@ bool ScanLog() {
   PassState pass;
   pass.chosenDays =
       Settings.fromDay != kDayKeyNone || Settings.toDay != kDayKeyNone;
+  pass.wholeTimedLines = pass.chosenDays || !ReportPeriod.started;
   TakeFirstDay();
   if (pass.chosenDays) StartChosenDays(&pass);
   PlatConsoleWrite("\nProcessing log...\n");
