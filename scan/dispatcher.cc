@@ -78,6 +78,19 @@ bool Counts() {
   return true;
 }
 
+// The texts of the session's rows: the pass's date and time, the session's
+// address and the name of the file at hand. Kept, not made for each
+// transfer, so that a handler passes the recording all it needs in
+// registers.
+const TransferTexts PlainRowTexts{ReportPeriod.currentDate,
+                                  ReportPeriod.currentTime,
+                                  Session.currentAddress,
+                                  Session.plainFileName};
+const TransferTexts BatchRowTexts{ReportPeriod.currentDate,
+                                  ReportPeriod.currentTime,
+                                  Session.currentAddress,
+                                  Session.pendingBatchFile.upperName};
+
 // The day of the address lines' date.
 KeptOfDate<int64_t, DayOfDate> SessionDay;
 
@@ -143,12 +156,9 @@ KeptOfDate<int64_t, DayOfDate> SessionDay;
   Session.plainTransfersSeen = true;
   if (!Counts()) return;
   const ScannedLine& scanned = ScanWith(text, ahead, format);
-  RecordCategorisedTransfer(
-      ReportLine,
-      TransferTexts{ReportPeriod.currentDate, ReportPeriod.currentTime,
-                    Session.currentAddress, scanned.file.upperName},
-      direction, scanned.file.size, scanned.cps, scanned.category,
-      &Session.currentAddressText);
+  std::memcpy(Session.plainFileName, scanned.file.upperName, kFileNameMax);
+  RecordTransfer(PlainRowTexts, direction, scanned.file.size, scanned.cps,
+                 scanned.category, &Session.currentAddressText);
 }
 
 // The size is 0 when the scan doesn't reach it; a name that it doesn't
@@ -195,12 +205,8 @@ KeptOfDate<int64_t, DayOfDate> SessionDay;
     const PendingBatchFile& pending = Session.pendingBatchFile;
     // CPS 0 when not reached
     const ScannedLine& scanned = ScanWith(text, ahead, done.slot);
-    RecordCategorisedTransfer(
-        ReportLine,
-        TransferTexts{ReportPeriod.currentDate, ReportPeriod.currentTime,
-                      Session.currentAddress, pending.upperName},
-        pending.direction, pending.size, scanned.cps, pending.category,
-        &Session.currentAddressText);
+    RecordTransfer(BatchRowTexts, pending.direction, pending.size, scanned.cps,
+                   pending.category, &Session.currentAddressText);
     return;
   }
 }

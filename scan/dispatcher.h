@@ -31,6 +31,8 @@ struct DispatchState {
   // AddressTextOf the whole address of currentAddress.
   AddressText currentAddressText = AddressTextOf("");
   PendingBatchFile pendingBatchFile;
+  char plainFileName[kFileNameMax] = {};  // of the last plain transfer, upper
+                                          // case
   char onlineText[kOnlineTextMax] = {};
   // False while the lines are outside the days of --from/--to: they keep
   // the session state up to date, but nothing they hold is counted.

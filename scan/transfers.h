@@ -21,5 +21,10 @@ void RecordCategorisedTransfer(char* lineBuffer, const TransferTexts& texts,
                                Direction direction, int64_t size, int32_t cps,
                                FileCategory category,
                                const AddressText* wholeAddress = nullptr);
+// The same with the rows made in ReportLine: six arguments, each passed in
+// a register, so that the dispatcher's handlers end by jumping here.
+void RecordTransfer(const TransferTexts& texts, Direction direction,
+                    int64_t size, int32_t cps, FileCategory category,
+                    const AddressText* wholeAddress);
 
 #endif  // KORVATH_SCAN_TRANSFERS_H_

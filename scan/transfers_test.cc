@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstring>
 #include <string>
 
@@ -150,6 +151,38 @@ TEST_F(RecordTransferTest, EmptyFilterListsAndTotalsNothing) {
   EXPECT_EQ(
       CurrentStats->traffic[TrafficCellIndex('N', Direction::kOutbound)].files,
       1);
+}
+
+TEST_F(RecordTransferTest, FilterChangedBetweenTransfersIsReadAgain) {
+  // Each transfer goes by the filter as it is when the transfer comes: a
+  // change of its letters, or of the bytes after its terminator alone,
+  // lists by the new text.
+  struct Step {
+    const char filter[kFileTypeFilterMax];
+    const char* name;
+    bool listed;
+  };
+  const Step steps[] = {
+      {"N", "a.pkt", true},  {"N", "b.tic", false},
+      {"T", "c.pkt", false}, {"T", "d.tic", true},
+      {{'T', '\0', 'N'}, "e.pkt", false},
+      {"TN", "f.pkt", true}, {"", "g.tic", false},
+  };
+  std::string expected;
+  int32_t listed = 0;
+  for (const Step& step : steps) {
+    std::memcpy(Settings.fileTypeFilter, step.filter, kFileTypeFilterMax);
+    Record("2:50/1", Direction::kInbound, step.name, 10, 0);
+    if (step.listed) ++listed;
+  }
+  EXPECT_EQ(FileTotals.inbound.files, listed);
+  std::string list = FilesList();
+  for (const Step& step : steps) {
+    std::string upper = step.name;
+    for (char& c : upper) c = static_cast<char>(std::toupper(c));
+    EXPECT_EQ(list.find(upper) != std::string::npos, step.listed)
+        << step.name << " with filter " << step.filter;
+  }
 }
 
 TEST_F(RecordTransferTest, PlainAndBatchLinesScanTheirValues) {

@@ -338,7 +338,8 @@ void FindOrInsertAddressText(const char* address, const AddressText& text) {
 void AddTransfer(Direction direction, FileCategory category, int64_t size,
                  int32_t cps) {
   if (CurrentStats != nullptr) {
-    AddTransferTo(CurrentStats, direction, category, size, cps);
+    AddTransferTo(CurrentStats, direction, category, size, cps,
+                  TransferSeconds(size, cps));
   }
 }
 

@@ -107,13 +107,14 @@ void FindOrInsertAddressText(const char* address, const AddressText& text);
 // Adds one transfer to CurrentStats (nothing when it is null).
 void AddTransfer(Direction direction, FileCategory category, int64_t size,
                  int32_t cps);
-// Adds one transfer to record. Inline: the pass calls it for every
-// transfer.
+// Adds one transfer to record, with its seconds from TransferSeconds.
+// Inline: the pass calls it for every transfer.
 inline void AddTransferTo(AddrStats* record, Direction direction,
-                          FileCategory category, int64_t size, int32_t cps) {
+                          FileCategory category, int64_t size, int32_t cps,
+                          double seconds) {
   const int cell = TrafficCellIndex(category, direction);
   if (cell < 0) return;
-  AddToCell(&record->traffic[cell], size, cps);
+  AddToCell(&record->traffic[cell], size, cps, seconds);
 }
 // The record with the smallest address, or null.
 AddrStats* FirstAddrStats();

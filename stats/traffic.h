@@ -40,11 +40,22 @@ inline int32_t AddCount(int32_t a, int32_t b) {
   return static_cast<int32_t>(sum);
 }
 
-// Adds one transfer to a cell; a CPS of 0 adds no seconds.
-inline void AddToCell(TrafficCell* cell, int64_t size, int32_t cps) {
+// The seconds a transfer adds to a cell: size / CPS, none with a CPS of 0.
+inline double TransferSeconds(int64_t size, int32_t cps) {
+  return cps != 0 ? static_cast<double>(size) / cps : 0.0;
+}
+
+// Adds one transfer to a cell, with its seconds from TransferSeconds (a
+// caller that adds it to more than one cell works them out once); a CPS of
+// 0 adds no seconds.
+inline void AddToCell(TrafficCell* cell, int64_t size, int32_t cps,
+                      double seconds) {
   cell->files += 1;
   cell->bytes = AddBytes(cell->bytes, size);
-  if (cps != 0) cell->seconds += static_cast<double>(size) / cps;
+  if (cps != 0) cell->seconds += seconds;
+}
+inline void AddToCell(TrafficCell* cell, int64_t size, int32_t cps) {
+  AddToCell(cell, size, cps, TransferSeconds(size, cps));
 }
 
 #endif  // KORVATH_STATS_TRAFFIC_H_
