@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstring>
 #include <map>
+#include <memory_resource>
 #include <new>
 #include <string_view>
 
@@ -51,8 +52,13 @@ struct AddrStatsState {
   // Every record of the list by its key. The list order, its links and the
   // finger are exactly what a walk from the finger would give; the index
   // only finds a record and its neighbours without re-scanning texts on a
-  // log with thousands of addresses.
-  std::map<AddressKey, AddrStats*> index;
+  // log with thousands of addresses. Its entries are taken from a memory
+  // resource that hands out growing chunks and frees them together: the
+  // index only grows until the records are released, so an entry costs no
+  // call of the allocator, and the index's memory still grows only with
+  // the addresses.
+  std::pmr::monotonic_buffer_resource indexMemory;
+  std::pmr::map<AddressKey, AddrStats*> index{&indexMemory};
   int failCountdown = 0;  // test switch: allocations until one fails
   size_t textSlotsFilled = 0;
   RecordBlock* newestBlock = nullptr;  // the one records are taken from
@@ -160,7 +166,7 @@ bool InjectedAllocationFailure() {
 }
 
 // Enters the record into the index before hint; false when memory runs out.
-bool IndexRecord(std::map<AddressKey, AddrStats*>::iterator hint,
+bool IndexRecord(std::pmr::map<AddressKey, AddrStats*>::iterator hint,
                  AddrStats* record) {
   if (InjectedAllocationFailure()) return false;
   try {
@@ -353,6 +359,7 @@ void ReleaseAddrStats() {
     delete block;
   }
   State.index.clear();
+  State.indexMemory.release();
   for (TextSlot& slot : State.textSlots) slot.record = nullptr;
   State.textSlotsFilled = 0;
   CurrentStats = nullptr;
