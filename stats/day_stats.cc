@@ -18,11 +18,7 @@ void ResetDayStats() {
   DayStats.openHour = nullptr;
 }
 
-bool StartDaySession(int64_t day, int hour) {
-  DayStats.openHour =
-      hour >= 0 && hour < kHoursPerDay ? &DayStats.hours[hour] : nullptr;
-  // Logs run forward: the day is nearly always the one before.
-  if (DayStats.openDay != nullptr && DayStats.openDay->day == day) return true;
+bool OpenDaySession(int64_t day) {
   try {
     auto entry = DayStats.days.try_emplace(day, DayFigures{day, 0, 0, {}});
     DayStats.openDay = &entry.first->second;

@@ -53,7 +53,15 @@ void ResetDayStats();
 // A session starts on a day (kUndatedDay when the log gave no date) in an
 // hour 0..23 (-1: not known, counted in no hour). False when memory for a
 // new day ran out: the session then counts in no day.
-bool StartDaySession(int64_t day, int hour);
+// Inline: the pass calls it for every address line, and the day is
+// nearly always the one before (logs run forward).
+bool OpenDaySession(int64_t day);  // the figures of a day not open before
+inline bool StartDaySession(int64_t day, int hour) {
+  DayStats.openHour =
+      hour >= 0 && hour < kHoursPerDay ? &DayStats.hours[hour] : nullptr;
+  if (DayStats.openDay != nullptr && DayStats.openDay->day == day) return true;
+  return OpenDaySession(day);
+}
 // The open session ended; counted in its day and hour.
 void CountDaySession(bool completed);
 // A transfer of the open session; counted in its day and hour. Inline: the
