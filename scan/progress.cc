@@ -1,6 +1,7 @@
 // The line counter of the console during the log pass.
 #include "scan/progress.h"
 
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <string_view>
@@ -33,7 +34,20 @@ void PrepareRun(CounterRun* run, const char* shown) {
     run->made = true;
     return;
   }
-  for (size_t column = 0; column < kHead; ++column) {
+  // Most runs differ from the one before in the hundreds digit alone:
+  // the head is compared in two overlapping words first, and the columns
+  // one by one only where it differs.
+  static_assert(kHead > sizeof(uint64_t) && kHead <= 2 * sizeof(uint64_t));
+  constexpr size_t kSecondWord = kHead - sizeof(uint64_t);
+  uint64_t kept[2];
+  uint64_t wanted[2];
+  std::memcpy(&kept[0], run->texts[0], sizeof kept[0]);
+  std::memcpy(&kept[1], run->texts[0] + kSecondWord, sizeof kept[1]);
+  std::memcpy(&wanted[0], shown, sizeof wanted[0]);
+  std::memcpy(&wanted[1], shown + kSecondWord, sizeof wanted[1]);
+  const size_t firstColumn = kept[0] != wanted[0] ? 0 : sizeof(uint64_t);
+  if (firstColumn != 0 && kept[1] == wanted[1]) return;
+  for (size_t column = firstColumn; column < kHead; ++column) {
     const char byte = shown[column];
     if (run->texts[0][column] == byte) continue;
     // Ten stores a step: the loop's own steps would cost more than them.
