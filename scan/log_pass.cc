@@ -174,13 +174,13 @@ void TakeLogBlock(const LogBlock& block, PassState* pass,
   static_assert(sizeof event->stamp < kTimeMax);
   for (; event != end; ++event) {
     // A worker wrote the events and scans: asked for early, they arrive
-    // from its cache while this thread works on the ones before.
+    // from its cache while this thread works on the ones before. The read
+    // of a later event's scan index asks for that event's line.
     if (end - event > static_cast<ptrdiff_t>(kPrefetchAhead)) {
-      const LineEvent* later = event + kPrefetchAhead;
-      PlatPrefetch(later);
-      if (later->ahead >= 0) {
+      const int32_t later = event[kPrefetchAhead].ahead;
+      if (later >= 0) {
         // A scan is one cache line.
-        PlatPrefetch(&scans[static_cast<size_t>(later->ahead)]);
+        PlatPrefetch(&scans[static_cast<size_t>(later)]);
       }
     }
     // The lines before this one are taken; it is counted after it is taken.
