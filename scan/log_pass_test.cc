@@ -220,6 +220,47 @@ TEST(ScanLog, KeepsDateAndYearByTheRules) {
   }
 }
 
+// The date and time of each row are those of its line, when the clock
+// runs back in the middle of a block and when a date line comes between
+// transfers; the same with --from/--to, where every timed line is taken.
+TEST(ScanLog, RowsTakeTheDateAndTimeOfTheirLine) {
+  const std::string log =
+      DateLine("8 Mar 2002") + "23:59:58  Address:  2:50/1\r\n" +
+      "23:59:59  Recv: a.pkt (100), CPS: 10\r\n" +
+      "23:59:59  poll\r\n" +
+      "00:00:01  Recv: b.pkt (100), CPS: 10\r\n" +
+      "00:00:02  Recv: c.pkt (100), CPS: 10\r\n" +
+      DateLine("12 Mar 2002") + "00:00:03  Recv: d.pkt (100), CPS: 10\r\n" +
+      "00:00:01  Recv: e.pkt (100), CPS: 10\r\n";
+  const std::vector<std::string> expected = {
+      "08 Mar 23:59:59 A.PKT", "09 Mar 00:00:01 B.PKT", "09 Mar 00:00:02 C.PKT",
+      "12 Mar 00:00:03 D.PKT", "13 Mar 00:00:01 E.PKT"};
+  for (const char* days : {"", "--from=2002-03-01"}) {
+    SCOPED_TRACE(days);
+    ScopedTempDir dir;
+    WriteFile("log.txt", log);
+    std::vector<std::string> args = {"log.txt", "/o:files.txt"};
+    if (*days != '\0') args.push_back(days);
+    ASSERT_EQ(RunInProcess(args).status, 0);
+    // Each row: its date and time, then the name as the last field but
+    // the size and CPS.
+    std::vector<std::string> rows;
+    const std::string list = ReadFile("files.txt");
+    for (size_t at = 0; at < list.size();) {
+      size_t end = list.find("\r\n", at);
+      if (end == std::string::npos) end = list.size();
+      const std::string row = list.substr(at, end - at);
+      at = end + 2;
+      const size_t arrow = row.find(" => ");
+      if (arrow == std::string::npos) continue;
+      const size_t name = row.find_first_not_of(' ', arrow + 4);
+      rows.push_back(row.substr(0, 15) + " " +
+                     row.substr(name, row.find(' ', name) - name));
+    }
+    EXPECT_EQ(rows, expected);
+  }
+}
+
 TEST(ScanLog, FixesTheStartAtTheFirstTimedLine) {
   ScanText(DateLine("8 Mar 2002") + "21:58:02  up\r\n" + DateLine("9 Mar 2002") +
            "07:30:00  poll\r\n");
