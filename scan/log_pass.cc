@@ -198,9 +198,11 @@ void TakeLogBlock(const LogBlock& block, PassState* pass,
       time[event->stampSize] = '\0';
     }
     if ((flags & kEventFound) != 0) {
-      std::string_view text = MessageOf(std::string_view(data + event->offset, event->size));
+      std::string_view text =
+          MessageOf(std::string_view(data + event->offset, event->size));
       const ScannedLine* ahead =
-          event->ahead < 0 ? nullptr : &scans[static_cast<size_t>(event->ahead)];
+          event->ahead < 0 ? nullptr
+                           : &scans[static_cast<size_t>(event->ahead)];
       DispatchScannedLine(text, event->found, ahead);
     }
   }
