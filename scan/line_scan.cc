@@ -65,8 +65,10 @@ struct FieldKinds {
 // scan(fields, FieldKinds<their kinds>{}), which gives the count stored,
 // and what is made of them. The same code serves the scan that reads the
 // template's text and those that run its compiled program.
+// Inlined into each scan, so that the run of the program is code of the
+// scan itself.
 template <LineShape kShape, typename Scan>
-void ScanShapeAs(ScannedLine* out, Scan&& scan) {
+[[gnu::always_inline]] inline void ScanShapeAs(ScannedLine* out, Scan&& scan) {
   ScannedLine& line = *out;
   if constexpr (kShape == LineShape::kAddress) {
     // The text is kept cut to 19 characters; what tells the address apart
@@ -316,11 +318,23 @@ ScannedLine ScanRecognisedLine(std::string_view text, TemplateSlot slot) {
   return line;
 }
 
+namespace {
+
+// The scan that reads the template's text, kept out of the scan with a
+// program so that this one needs no frame of its own.
+[[gnu::noinline]] void ScanWithTemplateText(std::string_view text,
+                                            TemplateSlot slot,
+                                            ScannedLine* line) {
+  ScanLineInto(text, TemplateText(slot), ShapeOfSlot(slot), line);
+}
+
+}  // namespace
+
 void ScanRecognisedLineInto(std::string_view text, TemplateSlot slot,
                             ScannedLine* line) {
   line->slot = slot;
   if (!ProgramsMade || slot >= kFullTemplateCount) {
-    ScanLineInto(text, TemplateText(slot), ShapeOfSlot(slot), line);
+    ScanWithTemplateText(text, slot, line);
     return;
   }
   const size_t known = LiteralStart[slot];

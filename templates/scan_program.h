@@ -30,12 +30,30 @@ struct ScanLiteral {
   bool skip = false;
 };
 
-// The literals before conversion i are literals[leads[i], leads[i + 1]);
-// leads has one entry more than the conversions the scan reaches. What
-// follows the last of them can't change the outputs and is left out.
+// The literals before a conversion as a line written with the format
+// holds them: the format's bytes from the conversion before on, its white
+// space as written (but for that just before the conversion, which the
+// conversion skips) and "%%" as one percent sign. An input that begins
+// with these bytes is matched by the literals one for one, as each white
+// space run of the format meets the same run followed by a byte that is no
+// white space; so the literals are compared with the input in one or two
+// loads, and only an input that differs is matched literal by literal.
+struct ScanLead {
+  uint64_t bytes[2] = {};  // bytes [0, 8) and [8, 16) as loads give them,
+  uint64_t masks[2] = {};  // and the masks of the lead's bytes in them
+  uint8_t length = 0;      // 0..16
+  uint8_t groups = 0;      // the literal groups of the lead
+  bool held = false;       // the bytes are here: at most 16, little-endian
+};
+
+// The literals before conversion i are literals[leads[i], leads[i + 1]),
+// and as one text leadBytes[i]; leads has one entry more than the
+// conversions the scan reaches. What follows the last of them can't change
+// the outputs and is left out.
 struct ScanProgram {
   std::vector<ScanLiteral> literals;
   std::vector<uint32_t> leads = {0};
+  std::vector<ScanLead> leadBytes;  // of each conversion reached
   std::vector<ScanKind> kinds;      // of each conversion reached
   std::vector<size_t> capacities;   // a kText conversion's buffer size
 
@@ -43,9 +61,10 @@ struct ScanProgram {
 
   // What the compile adds (CompileScanProgramInto).
   void AddLiteral(const ScanLiteral& literal) { literals.push_back(literal); }
-  void AddConversion(ScanKind kind, size_t capacity) {
+  void AddConversion(ScanKind kind, size_t capacity, const ScanLead& lead) {
     kinds.push_back(kind);
     capacities.push_back(capacity);
+    leadBytes.push_back(lead);
     leads.push_back(static_cast<uint32_t>(literals.size()));
   }
   void Finish() { literals.resize(leads.back()); }
@@ -58,6 +77,7 @@ template <size_t kLiteralsMax, size_t kConversionsMax>
 struct FixedScanProgram {
   ScanLiteral literals[kLiteralsMax] = {};
   uint32_t leads[kConversionsMax + 1] = {};
+  ScanLead leadBytes[kConversionsMax] = {};
   ScanKind kinds[kConversionsMax] = {};
   size_t capacities[kConversionsMax] = {};
   size_t literalCount = 0;
@@ -66,14 +86,18 @@ struct FixedScanProgram {
   constexpr void AddLiteral(const ScanLiteral& literal) {
     literals[literalCount++] = literal;
   }
-  constexpr void AddConversion(ScanKind kind, size_t capacity) {
+  constexpr void AddConversion(ScanKind kind, size_t capacity,
+                               const ScanLead& lead) {
     kinds[conversions] = kind;
     capacities[conversions] = capacity;
+    leadBytes[conversions] = lead;
     leads[++conversions] = static_cast<uint32_t>(literalCount);
   }
   constexpr void Finish() { literalCount = leads[conversions]; }
 
-  // Whether program is this one, literal for literal.
+  // Whether program is this one, literal for literal. The lead bytes are
+  // left out: those of either program are matched by the literals of both
+  // one for one, whatever white space each format wrote.
   bool Equals(const ScanProgram& program) const {
     if (program.Conversions() != conversions ||
         program.literals.size() != literalCount) {
@@ -117,6 +141,7 @@ constexpr void CompileScanProgramInto(const char* format,
   // Groups for a run of literal bytes, eight at a time; the first skips
   // white space when the format had some before the run. The bytes are
   // placed as a load of them places them.
+  size_t leadLiterals = 0;  // the groups before the next conversion
   auto addLiteral = [&](const char* run, size_t size, bool skip) {
     while (size > 0) {
       const size_t length = size < 8 ? size : 8;
@@ -131,6 +156,7 @@ constexpr void CompileScanProgramInto(const char* format,
         literal.mask |= uint64_t{0xFF} << shift;
       }
       program->AddLiteral(literal);
+      ++leadLiterals;
       run += length;
       size -= length;
       skip = false;
@@ -140,12 +166,38 @@ constexpr void CompileScanProgramInto(const char* format,
     return kind == ScanKind::kText || kind == ScanKind::kString ||
            kind == ScanKind::kView;
   };
+  // The lead bytes of the next conversion (ScanLead): the white space run
+  // met last is added only when a literal follows it.
+  ScanLead lead;
+  bool leadFits = std::endian::native == std::endian::little;
+  const char* spaceRun = format;
+  size_t spaceSize = 0;
+  auto addLeadBytes = [&](const char* bytes, size_t size) {
+    for (size_t i = 0; i < size; ++i) {
+      if (lead.length == 16) {
+        leadFits = false;
+        return;
+      }
+      const size_t shift = 8 * (lead.length % 8);
+      lead.bytes[lead.length / 8] |=
+          uint64_t{static_cast<unsigned char>(bytes[i])} << shift;
+      lead.masks[lead.length / 8] |= uint64_t{0xFF} << shift;
+      ++lead.length;
+    }
+  };
+  auto addLeadLiteral = [&](const char* bytes, size_t size) {
+    addLeadBytes(spaceRun, spaceSize);
+    spaceSize = 0;
+    addLeadBytes(bytes, size);
+  };
   bool space = false;  // white space before what comes next
   size_t used = 0;
   const char* f = format;
   while (*f != '\0') {
     if (IsScanSpace(*f)) {
+      spaceRun = f;
       while (IsScanSpace(*f)) ++f;
+      spaceSize = static_cast<size_t>(f - spaceRun);
       space = true;
       continue;
     }
@@ -153,6 +205,7 @@ constexpr void CompileScanProgramInto(const char* format,
       const char* run = f;
       while (ClassOf(*f) == kLiteralClass) ++f;
       addLiteral(run, static_cast<size_t>(f - run), space);
+      addLeadLiteral(run, static_cast<size_t>(f - run));
       space = false;
       continue;
     }
@@ -160,6 +213,7 @@ constexpr void CompileScanProgramInto(const char* format,
     if (*f == '%') {
       // "%%": white space, then the percent sign.
       addLiteral("%", 1, true);
+      addLeadLiteral("%", 1);
       space = false;
       ++f;
       continue;
@@ -172,7 +226,13 @@ constexpr void CompileScanProgramInto(const char* format,
     const ScanField& field = fields[used];
     if (isTextKind(field.kind) != isText) break;
     if (field.kind == ScanKind::kText && field.capacity == 0) break;
-    program->AddConversion(field.kind, field.capacity);
+    lead.held = leadFits;
+    lead.groups = static_cast<uint8_t>(leadLiterals < 255 ? leadLiterals : 255);
+    program->AddConversion(field.kind, field.capacity, lead);
+    lead = ScanLead{};
+    leadLiterals = 0;
+    leadFits = std::endian::native == std::endian::little;
+    spaceSize = 0;
     space = false;
     ++used;
   }
@@ -276,6 +336,42 @@ inline bool MatchLiteral(const ScanLiteral& literal, RunInput* run) {
   }
   if (((word ^ literal.bytes) & literal.mask) != 0) return false;
   in.at += literal.length;
+  return true;
+}
+
+// Whether the lead's bytes follow at in.at, and then moves past them: the
+// first eight compared in one load as MatchLiteral loads them, the rest in
+// a second (from in.at + 8 where sixteen are left, else the last eight of
+// the input moved down). False for a lead whose bytes are not held, and
+// where fewer than eight bytes of the input can be loaded: its literals
+// tell then. A lead of no bytes is matched.
+inline bool MatchLeadBytes(const ScanLead& lead, RunInput* run) {
+  if (!lead.held) return false;
+  if (lead.length == 0) return true;
+  ScanInput& in = run->in;
+  const auto room = static_cast<size_t>(in.end - in.at);
+  if (room < lead.length) return false;
+  uint64_t word;
+  if (room >= 8) {
+    std::memcpy(&word, in.at, sizeof word);
+  } else if (in.end - run->begin >= 8) {
+    std::memcpy(&word, in.end - 8, sizeof word);
+    word >>= 8 * (8 - room);  // room is 1..7
+  } else {
+    return false;
+  }
+  if (((word ^ lead.bytes[0]) & lead.masks[0]) != 0) return false;
+  if (lead.length > 8) {
+    // Nine bytes or more are left, so the last eight start past in.at.
+    if (room >= 16) {
+      std::memcpy(&word, in.at + 8, sizeof word);
+    } else {
+      std::memcpy(&word, in.end - 8, sizeof word);
+      word >>= 8 * (16 - room);
+    }
+    if (((word ^ lead.bytes[1]) & lead.masks[1]) != 0) return false;
+  }
+  in.at += lead.length;
   return true;
 }
 
@@ -388,6 +484,7 @@ inline bool Convert(RunInput* run, void* target, size_t capacity) {
 
 // The literals before conversion i; false when one is not matched.
 inline bool MatchLead(const ScanProgram& program, size_t i, RunInput* run) {
+  if (MatchLeadBytes(program.leadBytes[i], run)) return true;
   const ScanLiteral* literal = program.literals.data() + program.leads[i];
   const ScanLiteral* end = program.literals.data() + program.leads[i + 1];
   for (; literal != end; ++literal) {
@@ -431,8 +528,13 @@ inline int RunFixedFrom(const ScanField* fields, RunInput* run) {
   } else {
     static_assert(kProgram.kinds[i] == kKind,
                   "the program was compiled for fields of other kinds");
-    if (!MatchFixedLead<kProgram, kProgram.leads[i], kProgram.leads[i + 1]>(
-            run) ||
+    // A lead of one group is compared as fast by itself, its bytes
+    // constants here.
+    constexpr ScanLead kLead = kProgram.leadBytes[i];
+    const bool leadMatched =
+        kLead.length == 0 || (kLead.groups >= 2 && MatchLeadBytes(kLead, run)) ||
+        MatchFixedLead<kProgram, kProgram.leads[i], kProgram.leads[i + 1]>(run);
+    if (!leadMatched ||
         !Convert<kKind>(run, fields[i].target, kProgram.capacities[i])) {
       return static_cast<int>(i);
     }

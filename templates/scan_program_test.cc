@@ -302,6 +302,46 @@ TEST(ScanProgram, GivesTheScannersAnswersOnLiteralsAfterWhiteSpace) {
   }
 }
 
+// The literals before a conversion as one text of one to twenty bytes
+// (those of up to sixteen compared in one or two loads), of one group or
+// several, met as the format wrote them, with a byte changed anywhere,
+// with their white space left out or doubled, and cut anywhere (where
+// fewer than eight or sixteen bytes are left, and where the whole input is
+// shorter than eight).
+TEST(ScanProgram, GivesTheScannersAnswersOnTheTextsBeforeAConversion) {
+  const std::string kLead = ") CPS:\t(ab)  Verbindung";
+  for (size_t length = 1; length <= kLead.size(); ++length) {
+    const std::string lead = kLead.substr(0, length);
+    const std::string format = "%d" + lead + "%s";
+    std::vector<std::string> lines;
+    const std::string written = "12" + lead + "w";
+    lines.push_back(written);
+    for (size_t changed = 2; changed < written.size(); ++changed) {
+      lines.push_back(written);
+      lines.back()[changed] ^= 1;
+    }
+    std::string spaceless;
+    std::string doubled;
+    for (char c : written) {
+      if (c == ' ' || c == '\t') {
+        doubled += " \t";
+      } else {
+        spaceless += c;
+        doubled += c;
+      }
+    }
+    lines.push_back(spaceless);
+    lines.push_back(doubled);
+    for (size_t cut = 0; cut < written.size(); ++cut) {
+      lines.push_back(written.substr(0, cut));
+    }
+    for (const std::string& line : lines) {
+      ExpectSameScanForEveryFieldList(format, line);
+    }
+    if (testing::Test::HasFailure()) return;
+  }
+}
+
 // Templates put together from pieces, and lines that follow them or stray
 // from them at random: spaces of any length or none, words, numbers of any
 // size and sign, literals changed in one byte, lines cut anywhere.
@@ -369,6 +409,10 @@ constexpr Fixed kTraffic =
 constexpr Fixed kLong = FixedOf(
     "Receiving completed, average CPS: %d",
     {kNumber});
+constexpr Fixed kLead16 =
+    FixedOf("%d) ab, cdefg hijk %s", {kNumber, {K::kText, nullptr, 20}});
+constexpr Fixed kLead17 =
+    FixedOf("%d) ab, cdefg hijkl %s", {kNumber, {K::kText, nullptr, 20}});
 constexpr Fixed kMixed = FixedOf(
     " \t(%%)%%%s\v%d abcdefghijk%x", {{K::kString, nullptr, 0}, kNumber});
 
@@ -400,6 +444,12 @@ std::vector<FixedCase> FixedCases() {
       {"Receiving completed, average CPS: %d", {{K::kInt, 0}},
        RunFixed<kLong, K::kInt>,
        [](const ScanProgram& p) { return kLong.Equals(p); }},
+      {"%d) ab, cdefg hijk %s", {{K::kInt, 0}, {K::kText, 20}},
+       RunFixed<kLead16, K::kInt, K::kText>,
+       [](const ScanProgram& p) { return kLead16.Equals(p); }},
+      {"%d) ab, cdefg hijkl %s", {{K::kInt, 0}, {K::kText, 20}},
+       RunFixed<kLead17, K::kInt, K::kText>,
+       [](const ScanProgram& p) { return kLead17.Equals(p); }},
       {" \t(%%)%%%s\v%d abcdefghijk%x", {{K::kString, 0}, {K::kInt, 0}},
        RunFixed<kMixed, K::kString, K::kInt>,
        [](const ScanProgram& p) { return kMixed.Equals(p); }},
