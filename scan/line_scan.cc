@@ -38,20 +38,52 @@ size_t LastBackslash(std::string_view text) {
 // Copies the last component of a DOS path as its buffer of kPathMax bytes
 // would hold it, cut there and at a NUL: without a leading drive letter
 // and colon, and after the last backslash (a forward slash separates
-// nothing). Cut to the capacity of nameOut and terminated.
-void CopyFileName(std::string_view path, char* nameOut, size_t capacity) {
+// nothing). Cut to the capacity of nameOut and terminated. The bytes up to
+// readEnd, past the path, may be read.
+void CopyFileName(std::string_view path, const char* readEnd, char* nameOut,
+                  size_t capacity) {
   path = path.substr(0, kPathMax - 1);
-  path = path.substr(0, PlatFindNul(path.data(), 0, path.size()));
   const bool driveLetter = path.size() >= 2 &&
                            ((path[0] >= 'A' && path[0] <= 'Z') ||
                             (path[0] >= 'a' && path[0] <= 'z')) &&
                            path[1] == ':';
-  if (driveLetter) path.remove_prefix(2);
-  const size_t backslash = LastBackslash(path);
-  if (backslash != std::string_view::npos) path.remove_prefix(backslash + 1);
-  const size_t size = path.size() < capacity - 1 ? path.size() : capacity - 1;
-  scan_program_run::CopyShort(nameOut, path.data(), size);
-  nameOut[size] = '\0';
+  // The usual path of up to 64 bytes is looked at sixteen bytes at a time
+  // for its NULs and backslashes at once (neither is in the drive letter
+  // and colon): the last sixteen overlap those before, or for a shorter
+  // path are those from its start where the line holds them.
+  bool cut = false;
+  const size_t size = path.size();
+  if (size <= 64 && (size >= 16 || readEnd - path.data() >= 16)) {
+    uint64_t nuls = 0;
+    uint64_t backslashes = 0;
+    for (size_t at = 0; at < size; at += 16) {
+      const size_t from = at + 16 <= size || size < 16 ? at : size - 16;
+      nuls |= uint64_t{PlatBytesEqual16(path.data() + from, '\0')} << from;
+      backslashes |= uint64_t{PlatBytesEqual16(path.data() + from, '\\')}
+                     << from;
+    }
+    const uint64_t inPath = size == 64 ? ~uint64_t{0} : (uint64_t{1} << size) - 1;
+    nuls &= inPath;
+    backslashes &= inPath;
+    if (nuls == 0) {
+      size_t start = driveLetter ? 2 : 0;
+      if (backslashes != 0) {
+        start = static_cast<size_t>(64 - std::countl_zero(backslashes));
+      }
+      path.remove_prefix(start);
+      cut = true;
+    }
+  }
+  if (!cut) {
+    // A NUL cuts the path after the drive letter's colon, if at all.
+    path = path.substr(0, PlatFindNul(path.data(), 0, path.size()));
+    if (driveLetter) path.remove_prefix(2);
+    const size_t backslash = LastBackslash(path);
+    if (backslash != std::string_view::npos) path.remove_prefix(backslash + 1);
+  }
+  const size_t kept = path.size() < capacity - 1 ? path.size() : capacity - 1;
+  scan_program_run::CopyShort(nameOut, path.data(), kept);
+  nameOut[kept] = '\0';
 }
 
 // The kinds of a scan's fields, as a type: the compiled program is run for
@@ -63,12 +95,14 @@ struct FieldKinds {
 
 // The scan of a line of a shape: the fields it reads, given to
 // scan(fields, FieldKinds<their kinds>{}), which gives the count stored,
-// and what is made of them. The same code serves the scan that reads the
-// template's text and those that run its compiled program.
-// Inlined into each scan, so that the run of the program is code of the
-// scan itself.
+// and what is made of them (the bytes of the line, which ends at lineEnd,
+// may be read). The same code serves the scan that reads the template's
+// text and those that run its compiled program. Inlined into each scan,
+// so that the run of the program is code of the scan itself.
 template <LineShape kShape, typename Scan>
-[[gnu::always_inline]] inline void ScanShapeAs(ScannedLine* out, Scan&& scan) {
+[[gnu::always_inline]] inline void ScanShapeAs(ScannedLine* out,
+                                               const char* lineEnd,
+                                               Scan&& scan) {
   ScannedLine& line = *out;
   if constexpr (kShape == LineShape::kAddress) {
     // The text is kept cut to 19 characters; what tells the address apart
@@ -116,7 +150,7 @@ template <LineShape kShape, typename Scan>
         scan(fields, FieldKinds<ScanKind::kInt, ScanKind::kView,
                                 ScanKind::kLong>{}));
     if (line.count >= 2) {
-      CopyFileName(path, line.text, kFileNameMax);
+      CopyFileName(path, lineEnd, line.text, kFileNameMax);
       line.category = CategoryOfFileInto(line.text, line.file.upperName);
     }
   } else if constexpr (kShape == LineShape::kBatchDone) {
@@ -128,18 +162,19 @@ template <LineShape kShape, typename Scan>
 
 // ScanShapeAs for a shape known when the scan runs.
 template <typename Scan>
-void ScanShapeInto(LineShape shape, ScannedLine* out, Scan&& scan) {
+void ScanShapeInto(LineShape shape, ScannedLine* out, const char* lineEnd,
+                   Scan&& scan) {
   switch (shape) {
     case LineShape::kAddress:
-      return ScanShapeAs<LineShape::kAddress>(out, scan);
+      return ScanShapeAs<LineShape::kAddress>(out, lineEnd, scan);
     case LineShape::kTraffic:
-      return ScanShapeAs<LineShape::kTraffic>(out, scan);
+      return ScanShapeAs<LineShape::kTraffic>(out, lineEnd, scan);
     case LineShape::kPlainTransfer:
-      return ScanShapeAs<LineShape::kPlainTransfer>(out, scan);
+      return ScanShapeAs<LineShape::kPlainTransfer>(out, lineEnd, scan);
     case LineShape::kBatchStart:
-      return ScanShapeAs<LineShape::kBatchStart>(out, scan);
+      return ScanShapeAs<LineShape::kBatchStart>(out, lineEnd, scan);
     case LineShape::kBatchDone:
-      return ScanShapeAs<LineShape::kBatchDone>(out, scan);
+      return ScanShapeAs<LineShape::kBatchDone>(out, lineEnd, scan);
     case LineShape::kNone:
       return;
   }
@@ -154,7 +189,7 @@ using SlotScan = void (*)(std::string_view text, size_t from,
 template <LineShape kShape>
 void ScanWithProgram(std::string_view text, size_t from,
                      const ScanProgram& program, ScannedLine* line) {
-  ScanShapeAs<kShape>(line, [&]<ScanKind... Kinds>(
+  ScanShapeAs<kShape>(line, text.data() + text.size(), [&]<ScanKind... Kinds>(
                                 const ScanField* fields,
                                 FieldKinds<Kinds...> /*kinds*/) {
     return RunScanProgramAs<Kinds...>(program, text, fields, from);
@@ -166,7 +201,7 @@ void ScanWithProgram(std::string_view text, size_t from,
 template <LineShape kShape, const auto& kFixed>
 void ScanWithFixedProgram(std::string_view text, size_t from,
                           const ScanProgram& /*program*/, ScannedLine* line) {
-  ScanShapeAs<kShape>(line, [&]<ScanKind... Kinds>(
+  ScanShapeAs<kShape>(line, text.data() + text.size(), [&]<ScanKind... Kinds>(
                                 const ScanField* fields,
                                 FieldKinds<Kinds...> /*kinds*/) {
     return RunFixedScanProgram<kFixed, Kinds...>(text, fields, from);
@@ -273,7 +308,8 @@ ScannedLine ScanLineAs(std::string_view text, const char* format,
 
 void ScanLineInto(std::string_view text, const char* format, LineShape shape,
                   ScannedLine* line) {
-  ScanShapeInto(shape, line, [&](const ScanField* fields, auto kinds) {
+  ScanShapeInto(shape, line, text.data() + text.size(),
+                [&](const ScanField* fields, auto kinds) {
     return ScanTemplate(text, format, fields, decltype(kinds)::kCount);
   });
 }
@@ -291,7 +327,8 @@ void PrepareLineScan() {
     const LineShape shape = ShapeOfSlot(static_cast<TemplateSlot>(slot));
     SlotPrograms& programs = Programs[slot];
     ScannedLine unused;
-    ScanShapeInto(shape, &unused, [&](const ScanField* fields, auto kinds) {
+    ScanShapeInto(shape, &unused, nullptr,
+                  [&](const ScanField* fields, auto kinds) {
       const size_t count = decltype(kinds)::kCount;
       programs.whole = CompileScanProgram(format, fields, count);
       programs.rest = CompileScanProgram(format + known, fields, count);

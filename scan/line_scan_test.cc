@@ -114,8 +114,10 @@ TEST(ScanRecognisedLine, GivesWhatTheTemplateTextGives) {
 // The file name of a batch start: the last component of its path as the
 // path's buffer of kPathMax bytes holds it (cut there and at a NUL),
 // without a drive letter and colon, after the last backslash, cut to 15
-// characters. Paths with backslashes near their ends and far from them,
-// forward slashes, a NUL, no name, and more than the buffer holds.
+// characters. Paths with backslashes near their ends and far from them
+// (and either side of each sixteenth byte), forward slashes, a NUL, no
+// name, and more than the buffer holds; each followed by the size, and
+// ending the line.
 TEST(ScanLineAs, TakesTheFileNameOfABatchStartsPath) {
   const std::string longDirs(300, 'd');
   const std::string nul(1, '\0');
@@ -139,6 +141,16 @@ TEST(ScanLineAs, TakesTheFileNameOfABatchStartsPath) {
       std::string(250, 'd') + "\\NAME.TIC",
       std::string(254, 'd') + "\\NAME.TIC",
       std::string("C:") + std::string(257, 'd') + "\\X",
+      std::string(14, 'n') + "\\" + std::string(20, 'm'),
+      std::string(15, 'n') + "\\" + std::string(20, 'm'),
+      std::string(16, 'n') + "\\" + std::string(20, 'm'),
+      std::string("C:\\") + std::string(58, 'n') + "\\X",
+      std::string("C:\\") + std::string(59, 'n') + "\\X",
+      std::string("C:\\") + std::string(60, 'n') + "\\X",
+      std::string(62, 'n') + "\\" + nul,
+      std::string(63, 'n') + nul,
+      std::string(40, 'n') + nul + "\\" + std::string(23, 'm'),
+      std::string("\\AB") + nul + "\\X",
   };
   for (const std::string& path : paths) {
     SCOPED_TRACE(path);
@@ -150,11 +162,17 @@ TEST(ScanLineAs, TakesTheFileNameOfABatchStartsPath) {
     if (drive && name[1] == ':') name += 2;
     if (const char* slash = std::strrchr(name, '\\')) name = slash + 1;
     const std::string expected = std::string(name).substr(0, kFileNameMax - 1);
-    const std::string line = std::string("ZSend-1: ") + path + " (1278)";
-    const ScannedLine scanned =
-        ScanLineAs(line, "ZSend-%d: %s (%ld)", LineShape::kBatchStart);
-    EXPECT_EQ(scanned.count, 3);
-    EXPECT_STREQ(scanned.text, expected.c_str());
+    // What follows the path, backslashes and a NUL too, is not its.
+    const std::string afters[] = {" (1278)", "",
+                                  " (1278) \\A\\B" + nul + "CDEFGHIJKL\\"};
+    for (const std::string& after : afters) {
+      SCOPED_TRACE(after);
+      const std::string line = std::string("ZSend-1: ") + path + after;
+      const ScannedLine scanned =
+          ScanLineAs(line, "ZSend-%d: %s (%ld)", LineShape::kBatchStart);
+      EXPECT_EQ(scanned.count, after.empty() ? 2 : 3);
+      EXPECT_STREQ(scanned.text, expected.c_str());
+    }
   }
 }
 
