@@ -17,8 +17,6 @@
 
 namespace {
 
-size_t LiteralStart[kTemplateSlotCount] = {};  // 0 until PrepareLineScan
-
 // The place of the last backslash of text, or npos. Sixteen bytes a step
 // from its end, then the bytes before the last step one by one.
 size_t LastBackslash(std::string_view text) {
@@ -265,21 +263,29 @@ SlotScan ScanOfShape(LineShape shape, const ScanProgram& program) {
 
 // The full templates compiled for the fields of their shapes: the whole
 // text, and the text after its literal start for the lines that begin
-// with it, each with its scan. Made by PrepareLineScan; before it the text
-// is read each time.
+// with it. Made by PrepareLineScan; before it the text is read each time.
 struct SlotPrograms {
   ScanProgram whole;
   ScanProgram rest;
-  SlotScan scanWhole = nullptr;
-  SlotScan scanRest = nullptr;
-  // A literal start of one to eight bytes as a load of them gives them, and
-  // the mask of its bytes in that load: a text of eight bytes or more is
-  // compared with it in one load. 0 for a start of none or more bytes.
+};
+SlotPrograms Programs[kFullTemplateCount];
+
+// What the scan of a line of a slot reads, in one cache line: the literal
+// start of one to eight bytes as a load of them gives them and the mask of
+// its bytes in that load (0 for a start of none or more bytes, compared
+// byte for byte), so that a text of eight bytes or more is compared with it
+// in one load; its length; and the scans of the rest and of the whole text
+// with their programs. scanRest is null until PrepareLineScan.
+struct alignas(64) SlotScanEntry {
   uint64_t startBytes = 0;
   uint64_t startMask = 0;
+  size_t known = 0;
+  SlotScan scanRest = nullptr;
+  const ScanProgram* rest = nullptr;
+  SlotScan scanWhole = nullptr;
+  const ScanProgram* whole = nullptr;
 };
-bool ProgramsMade = false;
-SlotPrograms Programs[kFullTemplateCount];
+SlotScanEntry SlotScans[kFullTemplateCount];
 
 }  // namespace
 
@@ -315,17 +321,14 @@ void ScanLineInto(std::string_view text, const char* format, LineShape shape,
 }
 
 void PrepareLineScan() {
-  for (int slot = 0; slot < kTemplateSlotCount; ++slot) {
-    LiteralStart[slot] =
-        ScanLiteralStart(TemplateText(static_cast<TemplateSlot>(slot)));
-  }
   // Each program is compiled for the fields its shape's scan gives: the
   // scan is run once with a compile in place of the reading.
   for (int slot = 0; slot < kFullTemplateCount; ++slot) {
     const char* format = TemplateText(static_cast<TemplateSlot>(slot));
-    const size_t known = LiteralStart[slot];
+    const size_t known = ScanLiteralStart(format);
     const LineShape shape = ShapeOfSlot(static_cast<TemplateSlot>(slot));
     SlotPrograms& programs = Programs[slot];
+    SlotScanEntry& entry = SlotScans[slot];
     ScannedLine unused;
     ScanShapeInto(shape, &unused, nullptr,
                   [&](const ScanField* fields, auto kinds) {
@@ -334,19 +337,20 @@ void PrepareLineScan() {
       programs.rest = CompileScanProgram(format + known, fields, count);
       return 0;
     });
-    programs.scanWhole = ScanOfShape(shape, programs.whole);
-    programs.scanRest = ScanOfShape(shape, programs.rest);
-    programs.startBytes = 0;
-    programs.startMask = 0;
+    entry = SlotScanEntry{};
+    entry.known = known;
+    entry.scanWhole = ScanOfShape(shape, programs.whole);
+    entry.whole = &programs.whole;
+    entry.scanRest = ScanOfShape(shape, programs.rest);
+    entry.rest = &programs.rest;
     if (std::endian::native == std::endian::little && known <= 8) {
       for (size_t i = 0; i < known; ++i) {
-        programs.startBytes |= uint64_t{static_cast<unsigned char>(format[i])}
-                               << (8 * i);
-        programs.startMask |= uint64_t{0xFF} << (8 * i);
+        entry.startBytes |= uint64_t{static_cast<unsigned char>(format[i])}
+                            << (8 * i);
+        entry.startMask |= uint64_t{0xFF} << (8 * i);
       }
     }
   }
-  ProgramsMade = true;
 }
 
 ScannedLine ScanRecognisedLine(std::string_view text, TemplateSlot slot) {
@@ -370,26 +374,26 @@ namespace {
 void ScanRecognisedLineInto(std::string_view text, TemplateSlot slot,
                             ScannedLine* line) {
   line->slot = slot;
-  if (!ProgramsMade || slot >= kFullTemplateCount) {
+  if (slot >= kFullTemplateCount || SlotScans[slot].scanRest == nullptr) {
     ScanWithTemplateText(text, slot, line);
     return;
   }
-  const size_t known = LiteralStart[slot];
-  const SlotPrograms& programs = Programs[slot];
+  const SlotScanEntry& entry = SlotScans[slot];
+  const size_t known = entry.known;
   // The rest is scanned from the literal start's end, with the whole text.
   bool startHeld;
-  if (programs.startMask != 0 && text.size() >= 8) {
+  if (entry.startMask != 0 && text.size() >= 8) {
     uint64_t head;
     std::memcpy(&head, text.data(), sizeof head);
-    startHeld = ((head ^ programs.startBytes) & programs.startMask) == 0;
+    startHeld = ((head ^ entry.startBytes) & entry.startMask) == 0;
   } else {
     startHeld = known != 0 && known <= text.size() &&
                 BytesEqual(text.data(), TemplateText(slot), known);
   }
   if (startHeld) {
-    programs.scanRest(text, known, programs.rest, line);
+    entry.scanRest(text, known, *entry.rest, line);
   } else {
-    programs.scanWhole(text, 0, programs.whole, line);
+    entry.scanWhole(text, 0, *entry.whole, line);
   }
 }
 

@@ -70,9 +70,9 @@ ScannedLine ScanLineAs(std::string_view text, const char* format,
 void ScanLineInto(std::string_view text, const char* format, LineShape shape,
                   ScannedLine* line);
 
-// Takes the length of each slot's literal start (ScanLiteralStart). The
-// table is read-only from the log pass on; a test that changes a slot calls
-// this again.
+// Takes the length of each full template's literal start
+// (ScanLiteralStart) and compiles its programs. The table is read-only from
+// the log pass on; a test that changes a slot calls this again.
 void PrepareLineScan();
 
 // Scans text (a line from column 10 on) with the template of slot. A text
