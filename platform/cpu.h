@@ -80,6 +80,23 @@ inline uint32_t PlatBytesEqual16(const char* data, char c) {
 #endif
 }
 
+// The bytes among the sixteen at data that are at most c, compared as
+// unsigned bytes, as bit i for data[i].
+inline uint32_t PlatBytesAtMost16(const char* data, unsigned char c) {
+#ifdef __SSE2__
+  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data));
+  const __m128i limit = _mm_set1_epi8(static_cast<char>(c));
+  return static_cast<uint32_t>(_mm_movemask_epi8(
+      _mm_cmpeq_epi8(_mm_min_epu8(bytes, limit), bytes)));
+#else
+  uint32_t mask = 0;
+  for (int i = 0; i < 16; ++i) {
+    mask |= uint32_t{static_cast<unsigned char>(data[i]) <= c} << i;
+  }
+  return mask;
+#endif
+}
+
 // The sixteen bytes at from into to (which may be from), the letters a to
 // z among the first count of them upper-cased.
 inline void PlatUpperCaseFirst16(const char* from, size_t count, char* to) {

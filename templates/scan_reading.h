@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "base/text.h"
+#include "platform/cpu.h"
 #include "templates/scan_field.h"
 
 namespace scan_reading {
@@ -57,10 +58,20 @@ struct ScanInput {
 };
 
 // The first white-space byte from at on, or end. Words are file names,
-// paths and addresses: eight bytes are looked at in one step for a byte
-// below 0x21 (white space is 9..13 and 32), and only such a byte is looked
-// up; a control byte that is no white space belongs to the word.
+// paths and addresses: sixteen bytes, then eight, are looked at in one step
+// for a byte below 0x21 (white space is 9..13 and 32), and only such a byte
+// is looked up; a control byte that is no white space belongs to the word.
 inline const char* WordEnd(const char* at, const char* end) {
+  while (end - at >= 16) {
+    const uint32_t below = PlatBytesAtMost16(at, 0x20);
+    if (below == 0) {
+      at += 16;
+      continue;
+    }
+    at += std::countr_zero(below);
+    if (IsScanSpace(*at)) return at;
+    ++at;
+  }
   if constexpr (std::endian::native == std::endian::little) {
     constexpr uint64_t kOnes = 0x0101010101010101u;
     constexpr uint64_t kHighs = 0x8080808080808080u;

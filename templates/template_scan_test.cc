@@ -136,6 +136,32 @@ TEST(ScanTemplate, StringFieldKeepsWholeWord) {
   EXPECT_EQ(path, longWord);
 }
 
+// A word ends at its first white space, wherever it stands (either side
+// of each eighth and sixteenth byte), or at the end of the input; control
+// bytes that are no white space, 8-bit bytes and NULs belong to it.
+TEST(ScanTemplate, WordEndsAtItsFirstWhiteSpace) {
+  const std::string kEnds[] = {" ", "\t", "\n", "\r", "\v", "\f", ""};
+  const std::string kInside[] = {"\x01", "\x08", "\x0e", "\x1f", "!",
+                                 "\xa0", "\xff", std::string(1, '\0')};
+  for (size_t length = 1; length <= 40; ++length) {
+    for (const std::string& inside : kInside) {
+      std::string word(length, 'w');
+      word.replace(length / 2, 1, inside);
+      for (const std::string& end : kEnds) {
+        SCOPED_TRACE(std::to_string(length) + " " + std::to_string(inside[0]) +
+                     " " + std::to_string(end.empty() ? -1 : end[0]));
+        const std::string line = word + end + (end.empty() ? "" : "next");
+        std::string_view found;
+        std::string_view next = "old";
+        const ScanField fields[] = {ScanView(&found), ScanView(&next)};
+        EXPECT_EQ(ScanTemplate(line, "%s %s", fields, 2), end.empty() ? 1 : 2);
+        EXPECT_EQ(found, word);
+        EXPECT_EQ(next, end.empty() ? "old" : "next");
+      }
+    }
+  }
+}
+
 TEST(ScanTemplate, ViewFieldIsTheWholeWordInTheInput) {
   std::string_view address = "old";
   std::string_view size;
