@@ -102,9 +102,13 @@ class MarkedTextsInOrder {
     return ConfirmMarkedTexts(text, offset, starts_);
   }
 
+  const uint64_t* starts() const { return starts_; }
   size_t size() const { return size_; }
   // The first marked place at or after the offset of the last text.
   size_t next() const { return next_; }
+  // Takes next, found by a walk of the marks of its own, as next(): the
+  // first marked place at or after the offset of the last text it took.
+  void Skip(size_t next) { next_ = next; }
 
   // The first marked place at or after offset, which is at or after the
   // offset of the text before; a text at offset that ends at or before it

@@ -241,7 +241,7 @@ std::string_view PieceEndingAt(const char* data, size_t start, size_t lineEnd) {
 struct NotedLine {
   uint32_t index;   // of the piece in the block
   uint32_t offset;  // of the line in the block
-  uint32_t size;
+  uint32_t lineEnd;  // its size is worked out in the second pass
   uint8_t flags;  // kEventDateMoves or 0
   bool marked;    // a start of a searched text is marked in its message
   uint64_t stamp;
@@ -259,8 +259,9 @@ enum class PassStop { kNotesFull, kPiece, kLine };
 // timed one too, and its stamp is compared; the timed lines that move the
 // date or have a mark in their message are noted for the second pass. The
 // pass calls nothing and keeps few values, so that they stay in registers:
-// the timed lines are counted as the lines less the others, and the last
-// one's size is worked out at the end.
+// the timed lines are counted as the lines less the others, the sizes of
+// the noted lines are worked out by the second pass, and the last timed
+// one's at the end.
 [[gnu::noinline]] PassStop NoteCommonLines(LineWalk* walk, NotedLine* notes,
                                            size_t* noted,
                                            std::string_view* stopLine,
@@ -269,12 +270,17 @@ enum class PassStop { kNotesFull, kPiece, kLine };
   // first and fourth in a timed line.
   constexpr uint32_t kColonsMask = 0xFF0000FFu;
   constexpr uint32_t kColons = 0x3A00003Au;
+  // The bytes before the line end of the shortest line taken at once: a
+  // timed one has its stamp and a message, whatever its line end.
+  constexpr size_t kCommonMin = kMessageColumn + 1;
   BlockPieceCursor::Position& position = walk->pieces.position;
   char* const data = walk->pieces.data();
   const uint64_t* const lineEnds = walk->pieces.lineEnds();
-  const size_t lastWord = walk->pieces.words() - 1;
-  MarkedTextsInOrder marked = walk->marked;
-  size_t word = position.word;
+  const size_t lastBase = (walk->pieces.words() - 1) * 64;
+  // The next mark as a value of its own, not in the MarkedTextsInOrder,
+  // so that it stays in a register.
+  const uint64_t* const starts = walk->marked.starts();
+  const size_t size = walk->marked.size();
   uint64_t bits = position.bits;
   size_t at = position.at;
   const uint64_t firstIndex = walk->lineIndex;
@@ -282,89 +288,110 @@ enum class PassStop { kNotesFull, kPiece, kLine };
   uint64_t untimed = 0;  // lines counted here that aren't timed
   size_t lastTimedStart = kNoTimedLine;
   uint64_t previousStamp = walk->previousStamp;
-  size_t nextMark = marked.next();
-  size_t count = 0;
+  size_t nextMark = walk->marked.next();
+  NotedLine* note = notes;
+  const NotedLine* const notesEnd = notes + kNotesMax;
   PassStop stop = PassStop::kNotesFull;
-  size_t base = word * 64;  // the offset of word's first byte
-  while (count < kNotesMax) {
+  size_t base = position.word * 64;  // the offset of the word of bits
+  for (;;) {
     if (bits == 0) {
       // The cursor moves past the last word after the last line end.
-      if (word >= lastWord) {
+      if (base >= lastBase) {
         stop = PassStop::kPiece;
         break;
       }
-      bits = lineEnds[++word];
       base += 64;
+      bits = lineEnds[base / 64];
       continue;
     }
     const size_t lineEnd = base + static_cast<unsigned>(std::countr_zero(bits));
-    const size_t length = lineEnd - at;  // without the line end
-    // A line end that cut pieces passed gives a length past the piece.
-    if (length >= kLinePieceMax - 1) [[unlikely]] {
-      stop = PassStop::kPiece;
-      break;
-    }
-    // A CR LF becomes "\n" at once: a line that stops the pass is taken
-    // whole after it.
-    size_t size = length + 1;
-    if (length > 0 && data[lineEnd - 1] == '\r') {
-      data[lineEnd - 1] = '\n';
-      size = length;
-    }
     const size_t start = at;
-    const char* line = data + start;
-    if (size <= kMessageColumn) [[unlikely]] {
-      // A short timed line, or a short line that may be a date line.
-      if (size >= 2 && (IsTimedLine(std::string_view(line, size)) ||
-                        static_cast<unsigned char>(line[0]) == 0xC4)) {
-        stop = PassStop::kLine;
+    // One test for the rare lengths (without the line end): short lines,
+    // and the line ends that cut pieces passed, which give a length past
+    // the piece.
+    if (lineEnd - start - kCommonMin >= kLinePieceMax - 1 - kCommonMin)
+        [[unlikely]] {
+      if (lineEnd - start >= kLinePieceMax - 1) {
+        stop = PassStop::kPiece;
         break;
       }
-      ++untimed;
-    } else {
-      uint32_t colons;
-      std::memcpy(&colons, line + 2, sizeof colons);
-      if constexpr (std::endian::native == std::endian::big) {
-        colons = __builtin_bswap32(colons);
+      // A short timed line, or a short line that may be a date line,
+      // stops the pass; its CR LF becomes "\n" first, as for any line.
+      if (lineEnd > start && data[lineEnd - 1] == '\r') {
+        data[lineEnd - 1] = '\n';
       }
-      if ((colons & kColonsMask) == kColons) {
-        const uint64_t stamp = PlatLoadBigEndian64(line);
-        // Bytes before the line's last are the same before and after a
-        // CR LF becomes "\n".
-        if (nextMark < start + kMessageColumn) {
-          nextMark = marked.NextFrom(start + kMessageColumn);
-        }
-        if ((stamp < previousStamp) | (nextMark < start + size)) {
-          NotedLine& note = notes[count++];
-          note.index = static_cast<uint32_t>(lineIndex);
-          note.offset = static_cast<uint32_t>(start);
-          note.size = static_cast<uint32_t>(size);
-          note.flags = stamp < previousStamp ? uint8_t{kEventDateMoves} : 0;
-          note.marked = nextMark < start + size;
-          note.stamp = stamp;
-        }
+      const std::string_view piece = PieceEndingAt(data, start, lineEnd);
+      bits &= bits - 1;
+      at = lineEnd + 1;
+      if (piece.size() >= 2 &&
+          (IsTimedLine(piece) || static_cast<unsigned char>(piece[0]) == 0xC4)) {
+        stop = PassStop::kLine;
+        *stopLine = piece;
+        *stopOffset = start;
+        break;
+      }
+      ++lineIndex;
+      ++untimed;
+      continue;
+    }
+    // Every CR LF becomes "\n" in the block, read later or not, as the
+    // cursor leaves it.
+    if (data[lineEnd - 1] == '\r') data[lineEnd - 1] = '\n';
+    const char* line = data + start;
+    uint32_t colons;
+    std::memcpy(&colons, line + 2, sizeof colons);
+    if constexpr (std::endian::native == std::endian::big) {
+      colons = __builtin_bswap32(colons);
+    }
+    if ((colons & kColonsMask) != kColons) [[unlikely]] {
+      if (static_cast<unsigned char>(line[0]) == 0xC4) {
+        stop = PassStop::kLine;  // maybe a date line
+        *stopLine = PieceEndingAt(data, start, lineEnd);
+        *stopOffset = start;
+        bits &= bits - 1;
+        at = lineEnd + 1;
+        break;
+      }
+      bits &= bits - 1;
+      at = lineEnd + 1;
+      ++lineIndex;
+      ++untimed;
+      continue;
+    }
+    const uint64_t stamp = PlatLoadBigEndian64(line);
+    // A mark at the line's last byte or later holds no text of it (every
+    // text has two bytes or more): the line end bounds the test. The next
+    // mark is found again only when the one kept lies before the message.
+    bool isMarked = false;
+    if (nextMark < lineEnd) {
+      if (nextMark < start + kMessageColumn) {
+        nextMark = NextMarkedByte(starts, start + kMessageColumn, size);
+      }
+      isMarked = nextMark < lineEnd;
+    }
+    if (isMarked || stamp < previousStamp) {
+      note->index = static_cast<uint32_t>(lineIndex);
+      note->offset = static_cast<uint32_t>(start);
+      note->lineEnd = static_cast<uint32_t>(lineEnd);
+      note->flags = stamp < previousStamp ? uint8_t{kEventDateMoves} : 0;
+      note->marked = isMarked;
+      note->stamp = stamp;
+      if (++note == notesEnd) {
         lastTimedStart = start;
         previousStamp = stamp;
-      } else if (static_cast<unsigned char>(line[0]) == 0xC4) [[unlikely]] {
-        stop = PassStop::kLine;  // maybe a date line
+        bits &= bits - 1;
+        at = lineEnd + 1;
+        ++lineIndex;
         break;
-      } else {
-        ++untimed;
       }
     }
+    lastTimedStart = start;
+    previousStamp = stamp;
     bits &= bits - 1;
     at = lineEnd + 1;
     ++lineIndex;
   }
-  if (stop == PassStop::kLine) {
-    // The line at the stop, with its line end, as the cursor takes it.
-    const size_t lineEnd = base + static_cast<unsigned>(std::countr_zero(bits));
-    *stopLine = PieceEndingAt(data, at, lineEnd);
-    *stopOffset = at;
-    bits &= bits - 1;
-    at = lineEnd + 1;
-  }
-  position.word = word;
+  position.word = base / 64;
   position.bits = bits;
   position.at = at;
   walk->lineIndex = static_cast<uint32_t>(lineIndex);
@@ -372,13 +399,13 @@ enum class PassStop { kNotesFull, kPiece, kLine };
       static_cast<uint32_t>(lineIndex - firstIndex - untimed);
   if (lastTimedStart != kNoTimedLine) {
     const size_t lineEnd =
-        NextMarkedByte(lineEnds, lastTimedStart, walk->marked.size());
+        NextMarkedByte(lineEnds, lastTimedStart, size);
     walk->lastTimed = uint64_t{lastTimedStart} << 32 |
                       PieceEndingAt(data, lastTimedStart, lineEnd).size();
   }
   walk->previousStamp = previousStamp;
-  walk->marked = marked;
-  *noted = count;
+  walk->marked.Skip(nextMark);
+  *noted = static_cast<size_t>(note - notes);
   return stop;
 }
 
@@ -387,7 +414,8 @@ enum class PassStop { kNotesFull, kPiece, kLine };
 void TakeNotedLines(LineWalk* walk, const NotedLine* notes, size_t count) {
   for (size_t i = 0; i < count; ++i) {
     const NotedLine& note = notes[i];
-    std::string_view line(walk->data + note.offset, note.size);
+    const std::string_view line =
+        PieceEndingAt(walk->data, note.offset, note.lineEnd);
     // A noted line is longer than kMessageColumn.
     std::string_view text(line.data() + kMessageColumn,
                           line.size() - kMessageColumn);
