@@ -33,9 +33,11 @@ bool MayStartAt(const char* data, size_t size, const PlatStartTables& tables,
   return groups != 0;
 }
 
-// The marks one byte at a time: the portable level.
-void MarkPortable(const char* data, size_t size, const PlatStartTables* tables,
+// The marks one byte at a time: the portable level; true when a NUL is
+// marked.
+bool MarkPortable(const char* data, size_t size, const PlatStartTables* tables,
                   PlatBlockMarks marks) {
+  uint64_t anyNul = 0;
   for (size_t at = 0, word = 0; at < size; at += 64, ++word) {
     size_t end = size - at < 64 ? size - at : 64;
     uint64_t ends = 0;
@@ -51,17 +53,20 @@ void MarkPortable(const char* data, size_t size, const PlatStartTables* tables,
     }
     marks.lineEnds[word] = ends;
     marks.nuls[word] = zeros;
+    anyNul |= zeros;
     if (tables != nullptr) marks.starts[word] = starts;
   }
+  return anyNul != 0;
 }
 
 #ifdef KORVATH_SIMD_X86
 
 // A vector walk: marks the words from the first on while the kReach bytes
-// from each lie in the data, and returns how many it marked.
+// from each lie in the data, and returns how many it marked; the words of
+// NULs it marks are or-ed into nulsSeen.
 using MarkBlock = size_t (*)(const char* data, size_t size,
                              const PlatStartTables* tables,
-                             PlatBlockMarks marks);
+                             PlatBlockMarks marks, uint64_t* nulsSeen);
 
 // The bits of word `word` for the places below end.
 uint64_t BitsBelow(size_t end, size_t word) {
@@ -73,18 +78,20 @@ uint64_t BitsBelow(size_t end, size_t word) {
 // The marks with a vector walk, its last words too: the bytes it left are
 // copied into a buffer of zeros long enough for its loads, walked there,
 // and the marks the zeros make are cleared (the line ends and NULs past the
-// data, the starts whose bytes run past it).
-void MarkWith(MarkBlock walk, const char* data, size_t size,
+// data, the starts whose bytes run past it). True when a NUL is marked.
+bool MarkWith(MarkBlock walk, const char* data, size_t size,
               const PlatStartTables* tables, PlatBlockMarks marks) {
-  const size_t word = walk(data, size, tables, marks);
+  uint64_t nulsSeen = 0;
+  const size_t word = walk(data, size, tables, marks, &nulsSeen);
   const size_t rest = size - word * 64;  // below kReach
-  if (rest == 0) return;
+  if (rest == 0) return nulsSeen != 0;
   char tail[64 + kReach] = {};
   std::memcpy(tail, data + word * 64, rest);
   uint64_t ends[2] = {};
   uint64_t zeros[2] = {};
   uint64_t starts[2] = {};
-  walk(tail, sizeof tail, tables, {ends, zeros, starts});
+  uint64_t tailNuls = 0;  // the padding's among them
+  walk(tail, sizeof tail, tables, {ends, zeros, starts}, &tailNuls);
   size_t startsEnd = 0;
   if (tables != nullptr) {
     const size_t later = tables->bytes > 0 ? tables->bytes - 1 : 0;
@@ -93,10 +100,12 @@ void MarkWith(MarkBlock walk, const char* data, size_t size,
   for (size_t w = 0; w < PlatMarkWords(rest); ++w) {
     marks.lineEnds[word + w] = ends[w] & BitsBelow(rest, w);
     marks.nuls[word + w] = zeros[w] & BitsBelow(rest, w);
+    nulsSeen |= marks.nuls[word + w];
     if (tables != nullptr) {
       marks.starts[word + w] = starts[w] & BitsBelow(startsEnd, w);
     }
   }
+  return nulsSeen != 0;
 }
 
 // The SSE bodies: each marks the 64 bytes at `at` into word `word`.
@@ -106,10 +115,11 @@ using MarkWord = void (*)(const char* at, size_t word,
 // The walk of a body.
 template <MarkWord kMarkWord>
 size_t MarkWords(const char* data, size_t size, const PlatStartTables* tables,
-                 PlatBlockMarks marks) {
+                 PlatBlockMarks marks, uint64_t* nulsSeen) {
   size_t word = 0;
   for (; word * 64 + kReach <= size; ++word) {
     kMarkWord(data + word * 64, word, tables, marks);
+    *nulsSeen |= marks.nuls[word];
   }
   return word;
 }
@@ -285,7 +295,8 @@ __attribute__((target("avx2"))) inline uint32_t NoStarts32(
 template <size_t kBytes, bool kAscii>
 __attribute__((target("avx2"))) size_t MarkAvx2(const char* data, size_t size,
                                                 const PlatStartTables* tables,
-                                                PlatBlockMarks marks) {
+                                                PlatBlockMarks marks,
+                                                uint64_t* nulsSeen) {
   const __m256i lf = _mm256_set1_epi8('\n');
   const __m256i zero = _mm256_setzero_si256();
   __m256i low[kPlatStartBytesMax];
@@ -298,6 +309,7 @@ __attribute__((target("avx2"))) size_t MarkAvx2(const char* data, size_t size,
   }
   size_t word = 0;
   if (kReach > size) return word;
+  uint64_t seen = 0;
   __m256i hiNext = HighNibbles(Load32(data));
   for (; word * 64 + kReach <= size; ++word) {
     const char* at = data + word * 64;
@@ -307,10 +319,12 @@ __attribute__((target("avx2"))) size_t MarkAvx2(const char* data, size_t size,
         Bits64(_mm256_cmpeq_epi8(v0, lf), _mm256_cmpeq_epi8(v1, lf));
     // NULs are rare: one test for the word's 64 bytes.
     const __m256i anyNul = _mm256_cmpeq_epi8(_mm256_min_epu8(v0, v1), zero);
-    marks.nuls[word] = _mm256_testz_si256(anyNul, anyNul)
-                           ? 0
-                           : Bits64(_mm256_cmpeq_epi8(v0, zero),
-                                    _mm256_cmpeq_epi8(v1, zero));
+    const uint64_t nulBits = _mm256_testz_si256(anyNul, anyNul)
+                                 ? 0
+                                 : Bits64(_mm256_cmpeq_epi8(v0, zero),
+                                          _mm256_cmpeq_epi8(v1, zero));
+    marks.nuls[word] = nulBits;
+    seen |= nulBits;
     if constexpr (kBytes == 0) {
       // Tables of no bytes let a text begin anywhere.
       if (tables != nullptr) marks.starts[word] = ~uint64_t{0};
@@ -325,12 +339,13 @@ __attribute__((target("avx2"))) size_t MarkAvx2(const char* data, size_t size,
       marks.starts[word] = ~none;
     }
   }
+  *nulsSeen |= seen;
   return word;
 }
 
 using MarkBlock = size_t (*)(const char* data, size_t size,
                              const PlatStartTables* tables,
-                             PlatBlockMarks marks);
+                             PlatBlockMarks marks, uint64_t* nulsSeen);
 
 // The AVX2 walk made for the tables: by their number of bytes, then
 // whether they take no byte of 0x80 or more.
@@ -369,30 +384,26 @@ bool PlatSimdSupported(PlatSimdLevel level) {
   return static_cast<int>(level) <= static_cast<int>(BestLevel);
 }
 
-void PlatMarkBlock(const char* data, size_t size,
+bool PlatMarkBlock(const char* data, size_t size,
                    const PlatStartTables* tables, PlatBlockMarks marks) {
-  PlatMarkBlockAt(BestLevel, data, size, tables, marks);
+  return PlatMarkBlockAt(BestLevel, data, size, tables, marks);
 }
 
-void PlatMarkBlockAt(PlatSimdLevel level, const char* data, size_t size,
+bool PlatMarkBlockAt(PlatSimdLevel level, const char* data, size_t size,
                      const PlatStartTables* tables, PlatBlockMarks marks) {
   switch (level) {
 #ifdef KORVATH_SIMD_X86
     case PlatSimdLevel::kAvx2:
-      MarkWith(MarkAvx2For(tables), data, size, tables, marks);
-      return;
+      return MarkWith(MarkAvx2For(tables), data, size, tables, marks);
     case PlatSimdLevel::kSsse3:
-      MarkWith(tables != nullptr && AsciiStarts(*tables)
-                   ? MarkWords<MarkWordSsse3<true>>
-                   : MarkWords<MarkWordSsse3<false>>,
-               data, size, tables, marks);
-      return;
+      return MarkWith(tables != nullptr && AsciiStarts(*tables)
+                          ? MarkWords<MarkWordSsse3<true>>
+                          : MarkWords<MarkWordSsse3<false>>,
+                      data, size, tables, marks);
     case PlatSimdLevel::kSse2:
-      MarkWith(MarkWords<MarkWordSse2>, data, size, tables, marks);
-      return;
+      return MarkWith(MarkWords<MarkWordSse2>, data, size, tables, marks);
 #endif
     default:
-      MarkPortable(data, size, tables, marks);
-      return;
+      return MarkPortable(data, size, tables, marks);
   }
 }

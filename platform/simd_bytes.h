@@ -34,16 +34,18 @@ struct PlatStartTables {
 // of word w for data[64 * w + i], the bits past size 0: lineEnds where the
 // byte is "\n", nuls where it is NUL, and starts (with tables given) where
 // a text of the tables may begin, the bytes past size matching none.
+// True when a NUL is marked: a block without one (nearly every block)
+// needs no look at its words of NULs.
 struct PlatBlockMarks {
   uint64_t* lineEnds;
   uint64_t* nuls;
   uint64_t* starts;  // null: not marked
 };
-void PlatMarkBlock(const char* data, size_t size,
+bool PlatMarkBlock(const char* data, size_t size,
                    const PlatStartTables* tables, PlatBlockMarks marks);
 // The same with the given level, which the processor must support. The
 // starts need SSSE3 at least: below it they are marked one byte at a time.
-void PlatMarkBlockAt(PlatSimdLevel level, const char* data, size_t size,
+bool PlatMarkBlockAt(PlatSimdLevel level, const char* data, size_t size,
                      const PlatStartTables* tables, PlatBlockMarks marks);
 
 #endif  // KORVATH_PLATFORM_SIMD_BYTES_H_

@@ -11,16 +11,18 @@ namespace {
 
 struct Marks {
   std::vector<uint64_t> lineEnds, nuls, starts;
+  bool anyNul;  // what the marking returned
 };
 
 Marks MarkAt(PlatSimdLevel level, const char* data, size_t size,
              const PlatStartTables* tables) {
   size_t words = PlatMarkWords(size);
   Marks marks{std::vector<uint64_t>(words, ~0u), std::vector<uint64_t>(words, ~0u),
-              std::vector<uint64_t>(words, ~0u)};
-  PlatMarkBlockAt(level, data, size, tables,
-                  {marks.lineEnds.data(), marks.nuls.data(),
-                   tables != nullptr ? marks.starts.data() : nullptr});
+              std::vector<uint64_t>(words, ~0u), false};
+  marks.anyNul = PlatMarkBlockAt(
+      level, data, size, tables,
+      {marks.lineEnds.data(), marks.nuls.data(),
+       tables != nullptr ? marks.starts.data() : nullptr});
   return marks;
 }
 
@@ -91,6 +93,8 @@ TEST(PlatMarkBlock, EveryLevelMarksAsThePortableOne) {
               ASSERT_TRUE(Marked(portable.starts, i));
             }
           }
+          EXPECT_EQ(portable.anyNul,
+                    view.find('\0') != std::string_view::npos);
           if (size % 64 != 0) {  // nothing marked past the end
             EXPECT_EQ(portable.lineEnds.back() >> (size % 64), 0u);
             EXPECT_EQ(portable.nuls.back() >> (size % 64), 0u);
@@ -104,6 +108,7 @@ TEST(PlatMarkBlock, EveryLevelMarksAsThePortableOne) {
             Marks marks = MarkAt(level, data, size, with);
             EXPECT_EQ(marks.lineEnds, portable.lineEnds);
             EXPECT_EQ(marks.nuls, portable.nuls);
+            EXPECT_EQ(marks.anyNul, portable.anyNul);
             if (with != nullptr) {
               EXPECT_EQ(marks.starts, portable.starts);
             }

@@ -76,15 +76,17 @@ class BlockPieceCursor {
     size_t at = 0;      // start of the next piece
   };
 
+  // anyNul false says that no NUL is marked (as PlatMarkBlock tells), so
+  // that the words of NULs needn't be searched for the first.
   BlockPieceCursor(char* data, size_t size, const uint64_t* lineEnds,
-                   const uint64_t* nuls)
+                   const uint64_t* nuls, bool anyNul = true)
       : data_(data),
         size_(size),
         lineEnds_(lineEnds),
         nuls_(nuls),
         words_(PlatMarkWords(size)) {
     position.bits = size > 0 ? lineEnds[0] : 0;
-    position.nulAt = NextMarkedByte(nuls, 0, size);
+    position.nulAt = anyNul ? NextMarkedByte(nuls, 0, size) : size;
   }
 
   // The next piece and its offset in data; false after the last.

@@ -458,22 +458,30 @@ void AnalyseLogBlock(LogBlock* block, bool everyTimedLine) {
   block->scans.clear();
   char* data = block->data.get();
   const size_t size = block->size;
-  uint64_t lineEnds[PlatMarkWords(kLogBlockSize)] = {};
-  uint64_t nuls[PlatMarkWords(kLogBlockSize)] = {};
-  uint64_t starts[PlatMarkWords(kLogBlockSize)] = {};
+  // The marks are written for every word of the block, and nothing reads
+  // past them: they needn't be cleared first.
+  uint64_t lineEnds[PlatMarkWords(kLogBlockSize)];
+  uint64_t nuls[PlatMarkWords(kLogBlockSize)];
+  uint64_t starts[PlatMarkWords(kLogBlockSize)];
   // The searched texts are found from the marks of their starts where the
   // processor has byte shuffles (SSSE3); without them the line filter's
   // sampling of each line costs less than marking byte by byte.
   const PlatStartTables* tables =
       PlatSimdBest() >= PlatSimdLevel::kSsse3 ? LineFilterStartTables()
                                               : nullptr;
-  PlatMarkBlock(data, size, tables, {lineEnds, nuls, starts});
+  // Without tables no start is marked, and none is read but by the walk's
+  // look for the first one.
+  if (tables == nullptr) {
+    std::memset(starts, 0, PlatMarkWords(size) * sizeof starts[0]);
+  }
+  const bool anyNul =
+      PlatMarkBlock(data, size, tables, {lineEnds, nuls, starts});
   LineWalk walk{block,
                 data,
                 tables,
                 everyTimedLine,
                 MarkedTextsInOrder(starts, size),
-                BlockPieceCursor(data, size, lineEnds, nuls)};
+                BlockPieceCursor(data, size, lineEnds, nuls, anyNul)};
   walk.lastTimed =
       uint64_t{block->lastTimedOffset} << 32 | block->lastTimedSize;
   // Every timed line is taken whole where each gets an event or each line
