@@ -433,30 +433,37 @@ inline FoundTexts NeedlesAt(const unsigned char* s, size_t n, size_t at,
 
 FoundTexts ConfirmMarkedTexts(std::string_view text, size_t offset,
                               const uint64_t* starts) {
+  if (text.size() < Filter.windowLength) return 0;
+  return ConfirmMarkedTextsFrom(
+      text, offset, starts, NextMarkedByte(starts, offset, offset + text.size()));
+}
+
+FoundTexts ConfirmMarkedTextsFrom(std::string_view text, size_t offset,
+                                  const uint64_t* starts, size_t mark) {
   const size_t n = text.size();
   if (n < Filter.windowLength) return 0;
   const auto* s = reinterpret_cast<const unsigned char*>(text.data()) - offset;
   const size_t bytes = Filter.startTables.bytes;
   // A needle fits only at the places from which the shortest one fits:
   // [offset, last] in the block, s being where the block would begin. Each
-  // mark is found from the one before: the bits of its word from there on.
+  // mark is found from the one before: the bits of its word after it.
   const size_t end = offset + n;
   const size_t last = end - Filter.windowLength;
   FoundTexts found = 0;
-  for (size_t at = offset;;) {
-    const uint64_t bits = starts[at / 64] >> (at % 64);
-    if (bits == 0) {
-      at = (at | 63) + 1;
-      if (at > last) break;
-      continue;
-    }
-    at += static_cast<size_t>(std::countr_zero(bits));
-    if (at > last) break;
+  for (size_t at = mark; at <= last;) {
     // The start bytes are four but for the shortest needles.
     const uint32_t first = bytes == 4 ? GroupEndingAt(s, at + 3, 4)
                                       : GroupEndingAt(s, at + bytes - 1, bytes);
     found |= NeedlesAt(s, end, at, first);
+    // at + 1 is at most last + 1, a place of the block.
     ++at;
+    uint64_t bits = starts[at / 64] >> (at % 64);
+    while (bits == 0) {
+      at = (at | 63) + 1;
+      if (at > last) return AddCoveredTexts(text, found);
+      bits = starts[at / 64];
+    }
+    at += static_cast<size_t>(std::countr_zero(bits));
   }
   return AddCoveredTexts(text, found);
 }

@@ -58,6 +58,10 @@ const PlatStartTables* LineFilterStartTables();
 // holds none.
 FoundTexts ConfirmMarkedTexts(std::string_view text, size_t offset,
                               const uint64_t* starts);
+// The same where mark, in the text or past it, is its first marked place:
+// the search for it is left out.
+FoundTexts ConfirmMarkedTextsFrom(std::string_view text, size_t offset,
+                                  const uint64_t* starts, size_t mark);
 // Whether a byte of [from, to) is marked, for from < to.
 inline bool AnyMarkIn(const uint64_t* marks, size_t from, size_t to) {
   const size_t first = from / 64;
@@ -94,12 +98,13 @@ class MarkedTextsInOrder {
   FoundTexts Find(std::string_view text, size_t offset) {
     if (text.empty()) return 0;
     if (NextFrom(offset) >= offset + text.size()) return 0;
-    return Confirm(text, offset);
+    return ConfirmFrom(text, offset, next_);
   }
 
-  // The texts of text at offset, where NextFrom(offset) lies in it.
-  FoundTexts Confirm(std::string_view text, size_t offset) const {
-    return ConfirmMarkedTexts(text, offset, starts_);
+  // The texts of text at offset, where mark is its first marked place.
+  FoundTexts ConfirmFrom(std::string_view text, size_t offset,
+                         size_t mark) const {
+    return ConfirmMarkedTextsFrom(text, offset, starts_, mark);
   }
 
   const uint64_t* starts() const { return starts_; }

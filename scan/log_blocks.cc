@@ -238,12 +238,14 @@ std::string_view PieceEndingAt(const char* data, size_t start, size_t lineEnd) {
 }
 
 // A timed line noted by the first pass of WalkCommonLines, for the second.
+static_assert(kLinePieceMax <= UINT16_MAX);
 struct NotedLine {
   uint32_t index;   // of the piece in the block
   uint32_t offset;  // of the line in the block
   uint32_t lineEnd;  // its size is worked out in the second pass
   uint8_t flags;  // kEventDateMoves or 0
-  bool marked;    // a start of a searched text is marked in its message
+  uint16_t mark;  // the first start of a searched text marked in its
+                  // message, from the line's start; 0 when none is
   uint64_t stamp;
 };
 
@@ -374,7 +376,8 @@ enum class PassStop { kNotesFull, kPiece, kLine };
       note->offset = static_cast<uint32_t>(start);
       note->lineEnd = static_cast<uint32_t>(lineEnd);
       note->flags = stamp < previousStamp ? uint8_t{kEventDateMoves} : 0;
-      note->marked = isMarked;
+      // A line is shorter than a piece, and its message starts after 0.
+      note->mark = isMarked ? static_cast<uint16_t>(nextMark - start) : 0;
       note->stamp = stamp;
       if (++note == notesEnd) {
         lastTimedStart = start;
@@ -420,8 +423,10 @@ void TakeNotedLines(LineWalk* walk, const NotedLine* notes, size_t count) {
     std::string_view text(line.data() + kMessageColumn,
                           line.size() - kMessageColumn);
     FoundTexts found =
-        note.marked ? walk->marked.Confirm(text, note.offset + kMessageColumn)
-                    : 0;
+        note.mark != 0
+            ? walk->marked.ConfirmFrom(text, note.offset + kMessageColumn,
+                                       note.offset + note.mark)
+            : 0;
     AddTimedEvent(walk, note.index, line, note.offset, note.stamp, note.flags,
                   found);
   }
