@@ -131,6 +131,7 @@ namespace {
 // line's offset and size share a word.
 struct LineWalk {
   LogBlock* block;
+  LineEvent* nextEvent;  // where the next event is written
   const char* data;
   const PlatStartTables* tables;  // null: the line filter samples each line
   bool everyTimedLine;
@@ -144,14 +145,14 @@ struct LineWalk {
   uint64_t previousStamp = 0;
 };
 
-// A new event of block for the index-th piece, line at offset. It is
+// A new event of the walk for the index-th piece, line at offset. It is
 // written in place, each field once: one built on the stack and copied
 // would be read back in wide loads from its narrow stores, which the
 // processor can't forward.
-inline LineEvent& AddEvent(LogBlock* block, uint32_t index,
+inline LineEvent& AddEvent(LineWalk* walk, uint32_t index,
                            std::string_view line, size_t offset,
                            uint8_t flags, FoundTexts found) {
-  LineEvent& event = block->events.emplace_back();
+  LineEvent& event = *walk->nextEvent++;
   event.lineIndex = index;
   event.offset = static_cast<uint32_t>(offset);
   event.size = static_cast<uint32_t>(line.size());
@@ -174,7 +175,7 @@ inline LineEvent& AddEvent(LogBlock* block, uint32_t index,
   if (found != 0) flags |= kEventFound;
   if (flags == 0 && !walk->everyTimedLine) return;
   LogBlock* block = walk->block;
-  LineEvent& event = AddEvent(block, index, line, offset, flags, found);
+  LineEvent& event = AddEvent(walk, index, line, offset, flags, found);
   StoreStamp(&event, stamp, line);
   TemplateSlot slot = found != 0 ? AheadScanSlot(found) : kTemplateSlotCount;
   if (slot != kTemplateSlotCount) {
@@ -208,7 +209,11 @@ void TakeLine(LineWalk* walk, std::string_view line, size_t offset) {
     walk->previousStamp = stamp;
     AddTimedEvent(walk, index, line, offset, stamp, flags, found);
   } else if (IsDateLine(line) && DateLineGivesDate(line)) {
-    AddEvent(walk->block, index, line, offset, kEventDate, 0);
+    // A date line has no stamp: an empty one, so that every field of its
+    // event is written.
+    LineEvent& event = AddEvent(walk, index, line, offset, kEventDate, 0);
+    event.stampSize = 0;
+    std::memset(event.stamp, 0, sizeof event.stamp);
     ++walk->dateLineCount;
     walk->lastDateOffset = offset;
     walk->previousStamp = 0;
@@ -459,7 +464,9 @@ void WalkCommonLines(LineWalk* walk) {
 }  // namespace
 
 void AnalyseLogBlock(LogBlock* block, bool everyTimedLine) {
-  block->events.clear();
+  // Room for every event a block can have, not written before the walk
+  // writes it; the vector is cut to those written at the end.
+  block->events.resize(kLogBlockEventsMax);
   block->scans.clear();
   char* data = block->data.get();
   const size_t size = block->size;
@@ -482,6 +489,7 @@ void AnalyseLogBlock(LogBlock* block, bool everyTimedLine) {
   const bool anyNul =
       PlatMarkBlock(data, size, tables, {lineEnds, nuls, starts});
   LineWalk walk{block,
+                block->events.data(),
                 data,
                 tables,
                 everyTimedLine,
@@ -498,6 +506,8 @@ void AnalyseLogBlock(LogBlock* block, bool everyTimedLine) {
     while (TakeNextPiece(&walk)) {
     }
   }
+  block->events.resize(
+      static_cast<size_t>(walk.nextEvent - block->events.data()));
   block->lineCount = walk.lineIndex;
   block->timedLineCount = walk.timedLineCount;
   block->dateLineCount = walk.dateLineCount;

@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <memory>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "platform/log_input.h"
@@ -40,6 +42,35 @@ struct LineEvent {
   int32_t ahead;       // kEventFound: index of its scan in scans, or -1
 };
 
+// The most events a block can have: each is a piece of its own of at
+// least six bytes (a timed line is longer than five).
+constexpr size_t kLogBlockEventsMax = kLogBlockSize / 6;
+
+// The allocator of a block's events: a new element, constructed without
+// arguments, is left as it is (LineEvent is trivial), so that the analysis
+// sizes the events for the most a block can have at no cost, writes them
+// in place and cuts the vector to those it wrote. Memory is only taken
+// where an event is written.
+template <typename T>
+struct EventAllocator : std::allocator<T> {
+  EventAllocator() = default;
+  template <typename U>
+  explicit EventAllocator(const EventAllocator<U>& /*other*/) {}
+  template <typename U>
+  struct rebind {
+    using other = EventAllocator<U>;
+  };
+  template <typename U>
+  void construct(U* place) noexcept {
+    static_assert(std::is_trivially_default_constructible_v<U>);
+    ::new (static_cast<void*>(place)) U;
+  }
+  template <typename U, typename... Args>
+  void construct(U* place, Args&&... args) {
+    ::new (static_cast<void*>(place)) U(std::forward<Args>(args)...);
+  }
+};
+
 // Blocks lie side by side in the pipeline's ring, analysed on different
 // threads: a cache line of their own each keeps one worker's writes (the
 // events vector grows with each event) away from the others.
@@ -51,7 +82,7 @@ struct alignas(64) LogBlock {
   uint64_t lineCount = 0;
   uint32_t timedLineCount = 0;
   uint32_t dateLineCount = 0;      // of kEventDate lines
-  std::vector<LineEvent> events;   // in line order
+  std::vector<LineEvent, EventAllocator<LineEvent>> events;  // in line order
   std::vector<ScannedLine> scans;  // the scans of kEventFound lines
   bool hasTimedLine = false;
   uint32_t lastTimedOffset = 0;    // the last timed line of the block

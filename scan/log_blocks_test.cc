@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -257,6 +258,35 @@ TEST(LogBlocks, DateLinesAndTheStampsAroundThem) {
   auto datesOnly = analyse(date);
   EXPECT_TRUE(datesOnly->dateAfterLastTimed);
   EXPECT_FALSE(datesOnly->hasTimedLine);
+  ResetLineFilter();
+}
+
+// A block as full as it can be of events: the shortest timed lines, each
+// with a lower stamp than the one before, so that each moves the date and
+// has an event in either walk.
+TEST(LogBlocks, AFullBlockOfTheShortestTimedLinesGivesAnEventToEach) {
+  ResetTemplateTable();
+  BuildLineFilter();
+  std::string bytes;
+  for (int stamp = 9999; bytes.size() + 7 <= kLogBlockSize; --stamp) {
+    char line[16];
+    std::snprintf(line, sizeof line, "%02d:%02d:\n", stamp / 100, stamp % 100);
+    bytes += line;
+  }
+  const size_t lines = bytes.size() / 7;
+  for (bool everyTimedLine : {false, true}) {
+    SCOPED_TRACE(everyTimedLine);
+    auto block = std::make_unique<LogBlock>();
+    std::memcpy(block->data.get(), bytes.data(), bytes.size());
+    block->size = bytes.size();
+    AnalyseLogBlock(block.get(), everyTimedLine);
+    ASSERT_EQ(block->events.size(), lines);
+    EXPECT_LE(block->events.size(), kLogBlockEventsMax);
+    EXPECT_EQ(block->events.back().lineIndex, lines - 1);
+    EXPECT_EQ(block->events.back().offset, bytes.size() - 7);
+    EXPECT_EQ(block->events.back().flags, kEventDateMoves);
+    EXPECT_EQ(block->timedLineCount, lines);
+  }
   ResetLineFilter();
 }
 
