@@ -242,6 +242,23 @@ std::string_view PieceEndingAt(const char* data, size_t start, size_t lineEnd) {
   return std::string_view(data + start, size);
 }
 
+// The start of the line before next (the place after its line end) in a
+// pass that took the lines from first on: after the line end before that
+// line's, or first.
+size_t LineStartBefore(const uint64_t* lineEnds, size_t first, size_t next) {
+  const size_t end = next - 1;  // the line's line end
+  if (end <= first) return first;
+  size_t word = (end - 1) / 64;
+  uint64_t bits = lineEnds[word] & (~uint64_t{0} >> (63 - (end - 1) % 64));
+  while (bits == 0) {
+    if (word * 64 <= first) return first;
+    bits = lineEnds[--word];
+  }
+  const size_t before =
+      word * 64 + 63 - static_cast<size_t>(std::countl_zero(bits));
+  return before < first ? first : before + 1;
+}
+
 // A timed line noted by the first pass of WalkCommonLines, for the second.
 static_assert(kLinePieceMax <= UINT16_MAX);
 struct NotedLine {
@@ -256,6 +273,18 @@ struct NotedLine {
 
 // Why the first pass stopped.
 enum class PassStop { kNotesFull, kPiece, kLine };
+
+// Notes for the first pass an untimed line [start, lineEnd]: where the
+// last one ends, and for the first of a run of them the timed line before
+// it, unless it is the first line the pass took.
+inline void NoteUntimed(const uint64_t* lineEnds, size_t first, size_t start,
+                        size_t lineEnd, size_t* untimedEnd,
+                        size_t* timedBeforeUntimed) {
+  if (start != first && start != *untimedEnd) {
+    *timedBeforeUntimed = LineStartBefore(lineEnds, first, start);
+  }
+  *untimedEnd = lineEnd + 1;
+}
 
 // The first pass: the common lines of a block without NULs, from the
 // cursor's place on, after the block's first timed line, each a line
@@ -293,7 +322,12 @@ enum class PassStop { kNotesFull, kPiece, kLine };
   const uint64_t firstIndex = walk->lineIndex;
   uint64_t lineIndex = firstIndex;
   uint64_t untimed = 0;  // lines counted here that aren't timed
-  size_t lastTimedStart = kNoTimedLine;
+  // The last timed line is found at the end from the untimed ones, which
+  // are rare: where the last of them ends, and the timed line before the
+  // first of the last run of them.
+  const size_t first = at;
+  size_t untimedEnd = kNoTimedLine;
+  size_t timedBeforeUntimed = kNoTimedLine;
   uint64_t previousStamp = walk->previousStamp;
   size_t nextMark = walk->marked.next();
   NotedLine* note = notes;
@@ -337,6 +371,8 @@ enum class PassStop { kNotesFull, kPiece, kLine };
         *stopOffset = start;
         break;
       }
+      NoteUntimed(lineEnds, first, start, lineEnd, &untimedEnd,
+                  &timedBeforeUntimed);
       ++lineIndex;
       ++untimed;
       continue;
@@ -359,6 +395,8 @@ enum class PassStop { kNotesFull, kPiece, kLine };
         at = lineEnd + 1;
         break;
       }
+      NoteUntimed(lineEnds, first, start, lineEnd, &untimedEnd,
+                  &timedBeforeUntimed);
       bits &= bits - 1;
       at = lineEnd + 1;
       ++lineIndex;
@@ -385,7 +423,6 @@ enum class PassStop { kNotesFull, kPiece, kLine };
       note->mark = isMarked ? static_cast<uint16_t>(nextMark - start) : 0;
       note->stamp = stamp;
       if (++note == notesEnd) {
-        lastTimedStart = start;
         previousStamp = stamp;
         bits &= bits - 1;
         at = lineEnd + 1;
@@ -393,7 +430,6 @@ enum class PassStop { kNotesFull, kPiece, kLine };
         break;
       }
     }
-    lastTimedStart = start;
     previousStamp = stamp;
     bits &= bits - 1;
     at = lineEnd + 1;
@@ -405,6 +441,14 @@ enum class PassStop { kNotesFull, kPiece, kLine };
   walk->lineIndex = static_cast<uint32_t>(lineIndex);
   walk->timedLineCount +=
       static_cast<uint32_t>(lineIndex - firstIndex - untimed);
+  // The lines taken end where the line of a kLine stop starts.
+  const size_t taken = stop == PassStop::kLine ? *stopOffset : at;
+  size_t lastTimedStart = kNoTimedLine;
+  if (taken == untimedEnd) {
+    lastTimedStart = timedBeforeUntimed;
+  } else if (taken != first) {
+    lastTimedStart = LineStartBefore(lineEnds, first, taken);
+  }
   if (lastTimedStart != kNoTimedLine) {
     const size_t lineEnd =
         NextMarkedByte(lineEnds, lastTimedStart, size);

@@ -104,6 +104,18 @@ std::vector<std::string> PiecesByBlocks(const char* path, uint64_t* counted) {
   return pieces;
 }
 
+// The analysis of bytes as a block by the walk of the common lines
+// (common) and by the walk of every piece (every).
+void AnalyseBothWays(const std::string& bytes, LogBlock* common,
+                     LogBlock* every) {
+  for (LogBlock* block : {common, every}) {
+    std::memcpy(block->data.get(), bytes.data(), bytes.size());
+    block->size = bytes.size();
+  }
+  AnalyseLogBlock(common, false);
+  AnalyseLogBlock(every, true);
+}
+
 // n bytes of text ending in the line end given.
 std::string Line(size_t n, const std::string& end) {
   return std::string(n, 'x') + end;
@@ -222,6 +234,40 @@ TEST(LogBlocks, ShortTimedLinesLeaveTheTextsOfTheLinesAfterThem) {
   const std::vector<FoundTexts> expected = {0, FoundBit(PfxAddress),
                                             FoundBit(TplSessionOk)};
   EXPECT_EQ(found, expected);
+  ResetLineFilter();
+}
+
+// The last timed line of a block, whatever lines follow it: none, untimed
+// lines short and long, runs of them, a date line, a line longer than a
+// piece, a timed line without a line end, and timed lines between untimed
+// ones; the walk of the common lines finds it as the walk of every piece.
+TEST(LogBlocks, TheLastTimedLineWhateverFollowsIt) {
+  ResetTemplateTable();
+  BuildLineFilter();
+  const std::string date = std::string(10, '\xC4') + "  6 Aug 2000, started\r\n";
+  const std::string tails[] = {
+      "",
+      "x\r\n",
+      "xxxxxxxxxxxxxxxx\n",
+      "\r\n\r\nxxxxxxxxxxxxxxxxx\r\n",
+      "09:59\r\n",
+      date,
+      std::string(5000, 'x') + "\r\n",
+      "10:00:02  b",
+      "10:00:02  b\r\nxxxxxxxxxxxx\r\n10:00:03  c\nxxxxxxxxxxxxx\r\nyyyyyyyyyyyy\r\n",
+  };
+  for (const std::string& tail : tails) {
+    SCOPED_TRACE(tail.substr(0, 40));
+    const std::string bytes = "10:00:00  a\r\n10:00:00  a\n" +
+                              std::string("10:00:01  Address:  2:5020/1\r\n") +
+                              tail;
+    LogBlock common;
+    LogBlock every;
+    AnalyseBothWays(bytes, &common, &every);
+    EXPECT_EQ(common.lastTimedOffset, every.lastTimedOffset);
+    EXPECT_EQ(common.lastTimedSize, every.lastTimedSize);
+    EXPECT_EQ(common.timedLineCount, every.timedLineCount);
+  }
   ResetLineFilter();
 }
 
@@ -382,12 +428,7 @@ TEST(LogBlocks, TheCommonLinesWalkGivesWhatTheWalkOfEveryPieceGives) {
     ASSERT_LE(bytes.size(), kLogBlockSize);
     LogBlock common;
     LogBlock every;
-    for (LogBlock* block : {&common, &every}) {
-      std::memcpy(block->data.get(), bytes.data(), bytes.size());
-      block->size = bytes.size();
-    }
-    AnalyseLogBlock(&common, false);
-    AnalyseLogBlock(&every, true);
+    AnalyseBothWays(bytes, &common, &every);
     EXPECT_EQ(EventsOf(common, false), EventsOf(every, true));
     EXPECT_EQ(common.lineCount, every.lineCount);
     EXPECT_EQ(common.timedLineCount, every.timedLineCount);
