@@ -485,8 +485,9 @@ void TakeNotedLines(LineWalk* walk, const NotedLine* notes, size_t count) {
 // counts the common lines and notes the timed lines that may need an
 // event, the second takes the notes; what stops the first pass is taken
 // by TakeLine, a piece by TakeNextPiece, and so are the lines up to the
-// block's first timed one.
-void WalkCommonLines(LineWalk* walk) {
+// block's first timed one. Inline in AnalyseLogBlock, which holds the
+// walk: its calls then reach the walk's fields in that frame.
+[[gnu::always_inline]] inline void WalkCommonLines(LineWalk* walk) {
   while (walk->timedLineCount == 0) {
     if (!TakeNextPiece(walk)) return;
   }
@@ -514,19 +515,20 @@ void AnalyseLogBlock(LogBlock* block, bool everyTimedLine) {
   block->scans.clear();
   char* data = block->data.get();
   const size_t size = block->size;
-  // The marks are written for every word of the block, and nothing reads
-  // past them: they needn't be cleared first.
-  uint64_t lineEnds[PlatMarkWords(kLogBlockSize)];
-  uint64_t nuls[PlatMarkWords(kLogBlockSize)];
-  uint64_t starts[PlatMarkWords(kLogBlockSize)];
+  // The marks, in arrays of the thread's own: the marking writes every
+  // word of the block and nothing reads past them, so that they needn't
+  // be cleared for each block.
+  thread_local uint64_t lineEnds[PlatMarkWords(kLogBlockSize)];
+  thread_local uint64_t nuls[PlatMarkWords(kLogBlockSize)];
+  thread_local uint64_t starts[PlatMarkWords(kLogBlockSize)];
   // The searched texts are found from the marks of their starts where the
   // processor has byte shuffles (SSSE3); without them the line filter's
   // sampling of each line costs less than marking byte by byte.
   const PlatStartTables* tables =
       PlatSimdBest() >= PlatSimdLevel::kSsse3 ? LineFilterStartTables()
                                               : nullptr;
-  // Without tables no start is marked, and none is read but by the walk's
-  // look for the first one.
+  // Without tables no start is marked, and none left by another block is
+  // read by the walk's look for the first one.
   if (tables == nullptr) {
     std::memset(starts, 0, PlatMarkWords(size) * sizeof starts[0]);
   }
