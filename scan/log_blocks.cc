@@ -36,11 +36,12 @@ size_t CutOfBlock(const char* data, size_t size) {
 }
 
 // The time stamp of a timed line into its event: StampValue's bytes in the
-// order of the text (zeros after a short stamp), in one store.
-void StoreStamp(LineEvent* event, uint64_t stampValue, std::string_view line) {
+// order of the text (zeros after a short stamp), in one store, and the
+// size of TimeStampOf the line.
+void StoreStamp(LineEvent* event, uint64_t stampValue, size_t stampSize) {
   static_assert(sizeof event->stamp == sizeof stampValue);
   PlatStoreBigEndian64(event->stamp, stampValue);
-  event->stampSize = static_cast<uint8_t>(TimeStampOf(line).size());
+  event->stampSize = static_cast<uint8_t>(stampSize);
 }
 
 }  // namespace
@@ -165,18 +166,17 @@ inline LineEvent& AddEvent(LineWalk* walk, uint32_t index,
 // Gives the timed line at offset, the index-th piece of its block, with
 // the stamp's value, the flags and the searched texts found, its event
 // when it has flags or texts (each timed line with everyTimedLine); a
-// recognised line is scanned. Inline, so that the second pass of the walk
-// saves and restores its registers once, not for each event.
-[[gnu::always_inline]] inline void AddTimedEvent(LineWalk* walk, uint32_t index,
-                                                 std::string_view line,
-                                                 size_t offset, uint64_t stamp,
-                                                 uint8_t flags,
-                                                 FoundTexts found) {
+// recognised line is scanned. stampSize is that of TimeStampOf the line.
+// Inline, so that the second pass of the walk saves and restores its
+// registers once, not for each event.
+[[gnu::always_inline]] inline void AddTimedEvent(
+    LineWalk* walk, uint32_t index, std::string_view line, size_t offset,
+    uint64_t stamp, size_t stampSize, uint8_t flags, FoundTexts found) {
   if (found != 0) flags |= kEventFound;
   if (flags == 0 && !walk->everyTimedLine) return;
   LogBlock* block = walk->block;
   LineEvent& event = AddEvent(walk, index, line, offset, flags, found);
-  StoreStamp(&event, stamp, line);
+  StoreStamp(&event, stamp, stampSize);
   TemplateSlot slot = found != 0 ? AheadScanSlot(found) : kTemplateSlotCount;
   if (slot != kTemplateSlotCount) {
     event.ahead = static_cast<int32_t>(block->scans.size());
@@ -207,7 +207,8 @@ void TakeLine(LineWalk* walk, std::string_view line, size_t offset) {
     ++walk->timedLineCount;
     walk->lastTimed = uint64_t{offset} << 32 | line.size();
     walk->previousStamp = stamp;
-    AddTimedEvent(walk, index, line, offset, stamp, flags, found);
+    AddTimedEvent(walk, index, line, offset, stamp, TimeStampOf(line).size(),
+                  flags, found);
   } else if (IsDateLine(line) && DateLineGivesDate(line)) {
     // A date line has no stamp: an empty one, so that every field of its
     // event is written.
@@ -476,8 +477,9 @@ void TakeNotedLines(LineWalk* walk, const NotedLine* notes, size_t count) {
             ? walk->marked.ConfirmFrom(text, note.offset + kMessageColumn,
                                        note.offset + note.mark)
             : 0;
-    AddTimedEvent(walk, note.index, line, note.offset, note.stamp, note.flags,
-                  found);
+    // Its stamp is its first eight bytes, whole.
+    AddTimedEvent(walk, note.index, line, note.offset, note.stamp,
+                  sizeof(LineEvent::stamp), note.flags, found);
   }
 }
 
