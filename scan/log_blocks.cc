@@ -166,12 +166,13 @@ inline LineEvent& AddEvent(LineWalk* walk, uint32_t index,
 // Gives the timed line at offset, the index-th piece of its block, with
 // the stamp's value, the flags and the searched texts found, its event
 // when it has flags or texts (each timed line with everyTimedLine); a
-// recognised line is scanned. stampSize is that of TimeStampOf the line.
-// Inline, so that the second pass of the walk saves and restores its
-// registers once, not for each event.
+// recognised line is scanned. stampSize is that of TimeStampOf the line,
+// text its MessageOf. Inline, so that the second pass of the walk saves
+// and restores its registers once, not for each event.
 [[gnu::always_inline]] inline void AddTimedEvent(
     LineWalk* walk, uint32_t index, std::string_view line, size_t offset,
-    uint64_t stamp, size_t stampSize, uint8_t flags, FoundTexts found) {
+    uint64_t stamp, size_t stampSize, std::string_view text, uint8_t flags,
+    FoundTexts found) {
   if (found != 0) flags |= kEventFound;
   if (flags == 0 && !walk->everyTimedLine) return;
   LogBlock* block = walk->block;
@@ -180,7 +181,7 @@ inline LineEvent& AddEvent(LineWalk* walk, uint32_t index,
   TemplateSlot slot = found != 0 ? AheadScanSlot(found) : kTemplateSlotCount;
   if (slot != kTemplateSlotCount) {
     event.ahead = static_cast<int32_t>(block->scans.size());
-    ScanRecognisedLineInto(MessageOf(line), slot, &block->scans.emplace_back());
+    ScanRecognisedLineInto(text, slot, &block->scans.emplace_back());
   }
 }
 
@@ -208,7 +209,7 @@ void TakeLine(LineWalk* walk, std::string_view line, size_t offset) {
     walk->lastTimed = uint64_t{offset} << 32 | line.size();
     walk->previousStamp = stamp;
     AddTimedEvent(walk, index, line, offset, stamp, TimeStampOf(line).size(),
-                  flags, found);
+                  text, flags, found);
   } else if (IsDateLine(line) && DateLineGivesDate(line)) {
     // A date line has no stamp: an empty one, so that every field of its
     // event is written.
@@ -479,7 +480,7 @@ void TakeNotedLines(LineWalk* walk, const NotedLine* notes, size_t count) {
             : 0;
     // Its stamp is its first eight bytes, whole.
     AddTimedEvent(walk, note.index, line, note.offset, note.stamp,
-                  sizeof(LineEvent::stamp), note.flags, found);
+                  sizeof(LineEvent::stamp), text, note.flags, found);
   }
 }
 
