@@ -380,8 +380,10 @@ inline void NoteUntimed(const uint64_t* lineEnds, size_t first, size_t start,
       continue;
     }
     // Every CR LF becomes "\n" in the block, read later or not, as the
-    // cursor leaves it.
-    if (data[lineEnd - 1] == '\r') data[lineEnd - 1] = '\n';
+    // cursor leaves it; the byte is stored back whatever it is, which
+    // takes fewer instructions than a test that skips the store.
+    char& beforeEnd = data[lineEnd - 1];
+    beforeEnd = beforeEnd == '\r' ? '\n' : beforeEnd;
     const char* line = data + start;
     uint32_t colons;
     std::memcpy(&colons, line + 2, sizeof colons);
