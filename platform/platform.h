@@ -58,6 +58,13 @@ void PlatWriteLine(PlatFile* file, std::string_view text);
 // ends the line with PlatEndLineInRoom, which adds CR LF.
 char* PlatLineRoom(PlatFile* file, size_t size);
 void PlatEndLineInRoom(PlatFile* file, size_t size);
+// Room in the stream's buffer for at most size bytes written as they are,
+// line ends included (flushed first when it has less), or null when size is
+// more than the buffer holds. The caller writes there and ends with
+// PlatEndRoom of the number of bytes written. For a run of lines formatted
+// at once.
+char* PlatRoom(PlatFile* file, size_t size);
+void PlatEndRoom(PlatFile* file, size_t used);
 // Writes the bytes as they are, without line-end translation.
 void PlatWriteRaw(PlatFile* file, const void* data, size_t size);
 // Flushes and sets the stream back to its start, so that the next write

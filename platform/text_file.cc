@@ -274,9 +274,7 @@ void PlatWriteLine(PlatFile* file, std::string_view text) {
 }
 
 char* PlatLineRoom(PlatFile* file, size_t size) {
-  if (size + 2 > kWriteBufferSize) return nullptr;
-  if (file->end + size + 2 > kWriteBufferSize) Flush(file);
-  return file->buffer.data() + file->end;
+  return PlatRoom(file, size + 2);
 }
 
 void PlatEndLineInRoom(PlatFile* file, size_t size) {
@@ -285,6 +283,14 @@ void PlatEndLineInRoom(PlatFile* file, size_t size) {
   at[1] = '\n';
   file->end += size + 2;
 }
+
+char* PlatRoom(PlatFile* file, size_t size) {
+  if (size > kWriteBufferSize) return nullptr;
+  if (file->end + size > kWriteBufferSize) Flush(file);
+  return file->buffer.data() + file->end;
+}
+
+void PlatEndRoom(PlatFile* file, size_t used) { file->end += used; }
 
 void PlatWriteRaw(PlatFile* file, const void* data, size_t size) {
   Append(file, static_cast<const char*>(data), size);

@@ -124,19 +124,16 @@ char* PutCell(char* at, const CellSum& cell) {
     return PutText(at, kEmpty);
   }
   int32_t rate = RateOf(cell);
-  if (cell.files >= 0 && cell.files <= 9999 && rate >= 0 && rate <= 9999) {
-    BlankedSize size;
-    MakeBlankedSize(&size, static_cast<uint64_t>(cell.bytes));
-    if (size.length <= 10) {
-      std::memset(at, ' ', 20);
-      static_assert(BlankedSize::kMove <= 20);  // its blanks stay in the cell
-      PutSizeRight(at, size, 10);
-      at[10] = '/';
-      PutDigitsBefore(at + 15, static_cast<uint64_t>(cell.files));
-      at[15] = '/';
-      PutDigitsBefore(at + 20, static_cast<uint64_t>(rate));
-      return at + 20;
-    }
+  auto bytes = static_cast<uint64_t>(cell.bytes);
+  if (cell.files >= 0 && cell.files <= 9999 && rate >= 0 && rate <= 9999 &&
+      bytes < kTenColumnSizeEnd) {
+    std::memset(at, ' ', 20);
+    PutSizeBefore(at + 10, bytes);
+    at[10] = '/';
+    PutDigitsBefore(at + 15, static_cast<uint64_t>(cell.files));
+    at[15] = '/';
+    PutDigitsBefore(at + 20, static_cast<uint64_t>(rate));
+    return at + 20;
   }
   char text[kCellTextMax];
   return PutRight(at, FormatCell(cell, text), 20);
@@ -170,7 +167,11 @@ void WriteCategoryBlock(PlatFile* summary, const AddrStats& record,
 
 void WriteCategoryBlockTo(PlatFile* summary, PlatFile* personal,
                           const AddrStats& record, int64_t base) {
-  char block[kBlockTextMax];
+  // Formatted in the summary's buffer where it has room, so that the block
+  // is not copied there.
+  char* room = summary == nullptr ? nullptr : PlatRoom(summary, kBlockTextMax);
+  char ownBlock[kBlockTextMax];
+  char* block = room != nullptr ? room : ownBlock;
   // "Sessions (Total/Aborted): %d/%d\n\n"
   char* at = PutText(block, "Sessions (Total/Aborted): ");
   at = PutNumberRight(at, record.sessions, 0);
@@ -231,9 +232,13 @@ void WriteCategoryBlockTo(PlatFile* summary, PlatFile* personal,
   at = PutLineEnd(PutText(at, kEqualsRule));
 
   size_t size = static_cast<size_t>(at - block);
-  if (summary != nullptr) PlatWriteRaw(summary, block, size);
   if (personal != nullptr) {
     PlatWriteRaw(personal, block, size);
     ClosePersonalBlock(personal);
+  }
+  if (room != nullptr) {
+    PlatEndRoom(summary, size);
+  } else if (summary != nullptr) {
+    PlatWriteRaw(summary, block, size);
   }
 }

@@ -299,6 +299,47 @@ TEST_F(CategoryBlockTest, EqualsPrintfFormatting) {
   }
 }
 
+// A size text of ten characters, the widest the cell writes in place, and
+// one of eleven, each beside a cell of the other kind.
+TEST_F(CategoryBlockTest, SizeTextsAroundTenColumns) {
+  const int64_t kBytes[] = {static_cast<int64_t>(kTenColumnSizeEnd) - 1,
+                            static_cast<int64_t>(kTenColumnSizeEnd)};
+  for (int64_t bytes : kBytes) {
+    SCOPED_TRACE(bytes);
+    AddrStats record = EmptyRecord("1:1/1");
+    record.onlineSeconds = 3600;
+    record.traffic[0] = {3, bytes, 2.0};
+    record.traffic[1] = {1, 1023, 1.0};
+    EXPECT_EQ(Block(record, 7200), PrintfBlock(record, 7200));
+  }
+}
+
+// Blocks that fill the summary's buffer many times over, some formatted
+// in its room and some after it was flushed, follow one another whole.
+TEST_F(CategoryBlockTest, BlocksPastTheStreamBufferFollowOneAnother) {
+  std::mt19937_64 random(11);
+  std::vector<AddrStats> records;
+  std::string expected;
+  for (int i = 0; i < 200; ++i) {
+    AddrStats record = EmptyRecord("2:5020/1");
+    record.sessions = i;
+    record.onlineSeconds = static_cast<int64_t>(random() % 100000);
+    for (TrafficCell& cell : record.traffic) {
+      cell = {static_cast<int32_t>(random() % 30),
+              static_cast<int64_t>(random() % (int64_t{1} << 32)),
+              static_cast<double>(random() % 5000)};
+    }
+    records.push_back(record);
+    expected += Block(record, 400000);
+  }
+  PlatFile* summary = PlatCreateText("all.txt");
+  for (const AddrStats& record : records) {
+    WriteCategoryBlock(summary, record, 400000, /*personalCopy=*/false);
+  }
+  ASSERT_TRUE(PlatClose(summary));
+  EXPECT_EQ(ReadFile("all.txt"), expected);
+}
+
 TEST(SplitSeconds, TruncatesTowardZeroWithSign) {
   struct Case {
     int64_t total;

@@ -6,61 +6,84 @@
 #include <cstring>
 #include <string_view>
 
+#include "platform/cpu.h"
 #include "platform/platform.h"
-#include "platform/text_search.h"
 #include "reports/format.h"
+#include "reports/listed_transfer.h"
 
 namespace {
 
-// Writes a text kept in a fixed buffer right-aligned in kWidth columns (a
-// longer one whole) and gives its end. The whole buffer is copied in one
-// move, so the bytes after the text spill past the field: each later field
-// is written over them, and the row ends before the spill of the last.
-template <size_t kWidth, size_t kSize>
-char* PutBufferRight(char* at, const char (&text)[kSize], size_t length) {
-  if (length < kWidth) {
-    std::memset(at, ' ', kWidth);
-    at += kWidth - length;
-  }
-  std::memcpy(at, text, kSize);
-  return at + length;
+// The longest row: the texts of full buffers, a size text and a rate of
+// the widest, the separators and CR LF. The moves of fixed sizes below
+// spill past a field's end only into the fields after it, within the row.
+constexpr size_t kRowMax = (kDateMax - 1) + 1 + (kTimeMax - 1) + 1 + 20 + 4 +
+                           (kFileNameMax - 1) + 1 + (kSizeTextMax - 1) + 1 +
+                           kNumberTextMax + 2;
+// The rows of a run are formatted in one room of the stream's buffer: the
+// buffer is asked for room once a run, not once a row.
+constexpr size_t kRunRows = 16;
+static_assert(kRunRows * kRowMax <= kLineBufferSize);
+
+// The length of the text in a record's slot of kSlot bytes, from a buffer
+// of kSize: the place of the slot's first zero byte, which the buffer's
+// terminator (or the zeros after the buffer) puts within kSize - 1 bytes
+// of the start; a buffer without a terminator gives kSize - 1, as
+// BufferTextLength does.
+template <size_t kSize, size_t kSlot>
+size_t SlotTextLength(const char* slot) {
+  static_assert(kSize <= kSlot && kSlot >= 16 && kSlot <= 24);
+  uint32_t zeros = PlatBytesEqual16(slot, '\0');
+  if constexpr (kSize > 16) zeros |= PlatBytesEqual16(slot + kSlot - 16, '\0')
+                                     << (kSlot - 16);
+  return static_cast<size_t>(
+      std::countr_zero(zeros | uint32_t{1} << (kSize - 1)));
 }
 
-}  // namespace
-
-// "%s %s %20s %s %12s % 10s % 5d\n": the blank flag has no effect on a
-// text, so the size column is "%10s". Written by hand rather than through
-// snprintf, straight into the stream's buffer: this row is the commonest
-// line the tool writes. Every text comes from a buffer of at most
-// kRowTextMax bytes, so a row, spills included, is shorter than kRowMax.
-void WriteFilesListRow(PlatFile* stream, const TransferTexts& texts,
-                       Direction direction, int64_t size, int32_t cps,
-                       char* lineBuffer) {
-  constexpr size_t kRowTextMax = kSizeTextMax > kNumberTextMax ? kSizeTextMax
-                                                               : kNumberTextMax;
-  constexpr size_t kRowMax = 8 * (kRowTextMax + 1);
-  static_assert(kRowMax < kLineBufferSize);
-  static_assert(BlankedSize::kMove <= kRowTextMax);
-  BlankedSize sizeText;
-  MakeBlankedSize(&sizeText, static_cast<uint64_t>(size));
-  char* start = PlatLineRoom(stream, kRowMax);
-  if (start == nullptr) start = lineBuffer;
-  char* at = start;
-  at = PutBufferRight<0>(at, texts.date, BufferTextLength(texts.date));
+// "%s %s %20s %s %12s % 10s % 5d\n" of the record at `at`, CR LF ending
+// it, and gives the row's end. The blank flag has no effect on a text, so
+// the size column is "%10s". Each text is copied as its whole slot, so
+// that every move has a fixed size; the bytes after a text are written over
+// by the fields that follow.
+char* PutRow(char* at, const ListedTransfer& record) {
+  const char* slots = reinterpret_cast<const char*>(&record);
+  const char* date = slots + offsetof(ListedTransfer, date);
+  const char* time = slots + offsetof(ListedTransfer, time);
+  const char* address = slots + offsetof(ListedTransfer, address);
+  const char* name = slots + offsetof(ListedTransfer, name);
+  static_assert(offsetof(ListedTransfer, time) -
+                        offsetof(ListedTransfer, date) == 16 &&
+                offsetof(ListedTransfer, address) -
+                        offsetof(ListedTransfer, time) == 16 &&
+                offsetof(ListedTransfer, name) -
+                        offsetof(ListedTransfer, address) == 24 &&
+                offsetof(ListedTransfer, year) -
+                        offsetof(ListedTransfer, name) == 16);
+  std::memcpy(at, date, 16);
+  at += SlotTextLength<kDateMax, 16>(date);
   *at++ = ' ';
-  at = PutBufferRight<0>(at, texts.time, BufferTextLength(texts.time));
+  std::memcpy(at, time, 16);
+  at += SlotTextLength<kTimeMax, 16>(time);
   *at++ = ' ';
-  at = PutBufferRight<20>(at, texts.address, BufferTextLength(texts.address));
+  // "%20s": every address text is shorter than the field.
+  static_assert(kAddressMax - 1 < 20);
+  std::memset(at, ' ', 20);
+  std::memcpy(at + 20 - SlotTextLength<kAddressMax, 24>(address), address, 24);
+  at += 20;
+  std::memcpy(at, record.direction == Direction::kInbound ? " => " : " <= ",
+              4);
+  at += 4;
+  // "%12s": a name of 12 characters or more is written whole.
+  size_t nameLength = SlotTextLength<kFileNameMax, 16>(name);
+  size_t pad = nameLength < 12 ? 12 - nameLength : 0;
+  std::memset(at, ' ', 12);
+  std::memcpy(at + pad, name, 16);
+  at += pad + nameLength;
   *at++ = ' ';
-  std::memcpy(at, direction == Direction::kInbound ? "=>" : "<=", 2);
-  at += 2;
-  *at++ = ' ';
-  at = PutBufferRight<12>(at, texts.name, BufferTextLength(texts.name));
-  *at++ = ' ';
-  at = PutSizeRight(at, sizeText, 10);
+  at = PutSizeRight10(at, static_cast<uint64_t>(record.size));
   *at++ = ' ';
   // "% 5d": a rate of 0 to 9999 is a blank and at most four digits, which
   // end at the fifth column; other rates through NumberText.
+  int32_t cps = record.cps;
   if (cps >= 0 && cps <= 9999) {
     std::memset(at, ' ', 5);
     at += 5;
@@ -69,12 +92,36 @@ void WriteFilesListRow(PlatFile* stream, const TransferTexts& texts,
     char digits[kNumberTextMax];
     at = PutRight(at, NumberText(cps, true, digits), 5);
   }
-  size_t rowSize = static_cast<size_t>(at - start);
-  if (start != lineBuffer) {
-    PlatEndLineInRoom(stream, rowSize);
-    return;
-  }
-  *at++ = '\n';
-  PlatWriteLine(stream, std::string_view(lineBuffer, rowSize + 1));
+  std::memcpy(at, "\r\n", 2);
+  return at + 2;
 }
 
+}  // namespace
+
+void WriteFilesListRow(PlatFile* stream, const TransferTexts& texts,
+                       Direction direction, int64_t size, int32_t cps,
+                       char* lineBuffer) {
+  ListedTransfer record;
+  StoreListedTransfer<false>(&record, texts, nullptr, direction, size, cps,
+                             FileCategory{});
+  WriteFilesListRows(stream, &record, 1, lineBuffer);
+}
+
+void WriteFilesListRows(PlatFile* stream, const ListedTransfer* records,
+                        size_t count, char* lineBuffer) {
+  while (count > 0) {
+    size_t rows = count < kRunRows ? count : kRunRows;
+    char* start = PlatRoom(stream, rows * kRowMax);
+    char* at = start == nullptr ? lineBuffer : start;
+    char* runStart = at;
+    for (size_t i = 0; i < rows; ++i) at = PutRow(at, records[i]);
+    size_t used = static_cast<size_t>(at - runStart);
+    if (start != nullptr) {
+      PlatEndRoom(stream, used);
+    } else {
+      PlatWriteRaw(stream, lineBuffer, used);
+    }
+    records += rows;
+    count -= rows;
+  }
+}

@@ -71,10 +71,17 @@ inline uint64_t WordAt(const char (&buffer)[kSize], size_t at) {
   return word;
 }
 
+struct ListedTransfer;
+
 // Writes the row to stream, formatted in the stream's buffer, or through
 // lineBuffer (kLineBufferSize bytes) when the buffer has no room.
 void WriteFilesListRow(PlatFile* stream, const TransferTexts& texts,
                        Direction direction, int64_t size, int32_t cps,
                        char* lineBuffer);
+// The rows of records[0, count) (stored by StoreListedTransfer), each as
+// WriteFilesListRow writes it, formatted a run of rows at a time in the
+// stream's buffer (or through lineBuffer).
+void WriteFilesListRows(PlatFile* stream, const ListedTransfer* records,
+                        size_t count, char* lineBuffer);
 
 #endif  // KORVATH_REPORTS_FILES_LIST_ROW_H_

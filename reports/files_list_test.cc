@@ -10,11 +10,14 @@
 #include <cstring>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "base/capacities.h"
+#include "platform/cpu.h"
 #include "platform/platform.h"
 #include "reports/files_list_row.h"
 #include "reports/format.h"
+#include "reports/listed_transfer.h"
 #include "stats/run_totals.h"
 #include "stats/traffic.h"
 #include "tests/test_util.h"
@@ -42,24 +45,29 @@ TEST(WriteFilesListFooter, PrintsWholeSumsAndClampedAverages) {
             std::string::npos);
 }
 
+// The texts of a transfer in the pass's buffers.
+struct Texts {
+  char date[kDateMax];
+  char time[kTimeMax];
+  char address[kAddressMax];
+  char name[kFileNameMax];
+};
+
+// A text of length letters in buffer, followed by bytes that are not its.
+template <size_t kSize>
+void FillText(char (&buffer)[kSize], size_t length) {
+  std::memset(buffer, 'x', sizeof buffer);  // what follows the text
+  for (size_t i = 0; i < length; ++i)
+    buffer[i] = static_cast<char>('A' + i % 26);
+  buffer[length] = '\0';
+}
+
 // The hand-written row against snprintf's "%s %s %20s %s %12s %10s % 5d"
 // (the row's "% 10s", whose blank flag means nothing for a text):
 // each text empty, one short of its buffer and filling it, with bytes left
 // after its end from an earlier, longer text, every size band and the
 // ends of the CPS range.
 TEST(WriteFilesListRow, EqualsPrintfFormatting) {
-  struct Texts {
-    char date[kDateMax];
-    char time[kTimeMax];
-    char address[kAddressMax];
-    char name[kFileNameMax];
-  };
-  auto fill = [](auto& buffer, size_t length) {
-    std::memset(buffer, 'x', sizeof buffer);  // what follows the text
-    for (size_t i = 0; i < length; ++i)
-      buffer[i] = static_cast<char>('A' + i % 26);
-    buffer[length] = '\0';
-  };
   const size_t kLengths[] = {0, 1, 7, 8, 9, 11, 14, 15, 18, 19};
   const int64_t kSizes[] = {0, 1023, 10235, 104857601, -5, INT64_MAX,
                             INT64_MIN};
@@ -73,10 +81,10 @@ TEST(WriteFilesListRow, EqualsPrintfFormatting) {
   for (size_t length : kLengths) {
     for (int64_t size : kSizes) {
       Texts texts;
-      fill(texts.date, std::min(length, kDateMax - 1));
-      fill(texts.time, std::min(length + 1, kTimeMax - 1));
-      fill(texts.address, std::min(length, kAddressMax - 1));
-      fill(texts.name, std::min(length + 2, kFileNameMax - 1));
+      FillText(texts.date, std::min(length, kDateMax - 1));
+      FillText(texts.time, std::min(length + 1, kTimeMax - 1));
+      FillText(texts.address, std::min(length, kAddressMax - 1));
+      FillText(texts.name, std::min(length + 2, kFileNameMax - 1));
       int32_t cps = kCps[row % std::size(kCps)];
       Direction direction =
           row % 2 == 0 ? Direction::kInbound : Direction::kOutbound;
@@ -97,6 +105,44 @@ TEST(WriteFilesListRow, EqualsPrintfFormatting) {
   }
   PlatClose(stream);
   EXPECT_EQ(ReadFile("files.txt"), expected);
+}
+
+// Records written a run at a time give the rows that WriteFilesListRow
+// writes one by one: runs cut short, whole and one past whole, and enough
+// rows to fill the stream's buffer many times over.
+TEST(WriteFilesListRows, RunsEqualSingleRows) {
+  const int64_t kSizes[] = {0, 999, 10239, 1048576, -5, INT64_MAX};
+  const int32_t kCps[] = {0, 9999, 10000, -1, INT32_MIN};
+  for (size_t count : {size_t{0}, size_t{1}, size_t{15}, size_t{16},
+                       size_t{17}, size_t{2000}}) {
+    SCOPED_TRACE(count);
+    ScopedTempDir dir;
+    char lineBuffer[kLineBufferSize];
+    std::vector<ListedTransfer> records(count);
+    PlatFile* single = PlatCreateText("single.txt");
+    for (size_t i = 0; i < count; ++i) {
+      Texts texts;
+      FillText(texts.date, i % kDateMax);
+      FillText(texts.time, (i / 3) % kTimeMax);
+      FillText(texts.address, (i / 7) % kAddressMax);
+      FillText(texts.name, (i / 5) % kFileNameMax);
+      TransferTexts view{texts.date, texts.time, texts.address, texts.name};
+      Direction direction = i % 2 == 0 ? Direction::kInbound
+                                       : Direction::kOutbound;
+      int64_t size = kSizes[i % std::size(kSizes)];
+      int32_t cps = kCps[i % std::size(kCps)];
+      // Stored as the pass stores a batch for the rows' thread.
+      StoreListedTransfer<true>(&records[i], view, nullptr, direction, size,
+                                cps, 'N');
+      WriteFilesListRow(single, view, direction, size, cps, lineBuffer);
+    }
+    PlatStreamFence();
+    ASSERT_TRUE(PlatClose(single));
+    PlatFile* runs = PlatCreateText("runs.txt");
+    WriteFilesListRows(runs, records.data(), count, lineBuffer);
+    ASSERT_TRUE(PlatClose(runs));
+    EXPECT_EQ(ReadFile("runs.txt"), ReadFile("single.txt"));
+  }
 }
 
 // A buffer whose text fills it, or that holds no terminator at all, gives

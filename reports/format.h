@@ -52,9 +52,100 @@ void FormatFixed(double value, int decimals, char* out, size_t capacity);
 char* FormatSize(char* out, uint64_t count);
 // The same, giving the length of the text.
 size_t FormatSizeText(char* out, uint64_t count);
+// Below 2^53 a count is exact in a double, and so is its quotient by 1024
+// or 2^20; the half-up rounding of that exact value is then done in
+// integers, digit for digit the text FormatFixed gives, without its cost:
+// FormatSize runs once for every row of the files list.
+constexpr uint64_t kExactSizeCountMax = uint64_t{1} << 53;
+
+// The text of a size with decimals from its rounded count of hundredths or
+// tenths (decimals 2 or 1) and its unit, ending before end. Each band with
+// decimals spans 10 to 100 times its first value, so that count is 100 to
+// 1000: "1.00" to "9.99" or "10.0" to "99.9", or the "10.00" or "100.0" of
+// a size that rounds up to the next band's first value.
+inline char* PutSizeDecimalsBefore(char* end, uint64_t scaled, int decimals,
+                                   char unit) {
+  *--end = unit;
+  if (scaled == 1000) {
+    const std::string_view next = decimals == 2 ? "10.00" : "100.0";
+    end -= next.size();
+    std::memcpy(end, next.data(), next.size());
+    return end;
+  }
+  end -= 4;
+  if (decimals == 2) {
+    end[0] = static_cast<char>('0' + scaled / 100);
+    end[1] = '.';
+    std::memcpy(end + 2, kDigitPairs.text[scaled % 100], 2);
+  } else {
+    std::memcpy(end, kDigitPairs.text[scaled / 10], 2);
+    end[2] = '.';
+    end[3] = static_cast<char>('0' + scaled % 10);
+  }
+  return end;
+}
+
 // Writes the FormatSize text of count so that it ends just before end, and
-// gives its start: at most kSizeTextMax - 1 bytes before end.
-char* PutSizeBefore(char* end, uint64_t count);
+// gives its start: at most kSizeTextMax - 1 bytes before end. Inline: every
+// row of the files list and every cell of the summary has a size text.
+inline char* PutSizeBefore(char* end, uint64_t count) {
+  constexpr uint64_t kKilo = 1024;
+  constexpr uint64_t kMega = 1024 * 1024;
+  // A negative size from a log (or a sum that went below zero) arrives here
+  // as a signed value cast to 64 bits. When it fits 32 bits it shows as a
+  // 32-bit count would: -5 as 4294967291, "4095M".
+  constexpr uint64_t kNegative32 = ~uint64_t{0x7FFFFFFF};  // -2^31 as 64 bits
+  if (count >= kNegative32) count = static_cast<uint32_t>(count);
+  if (count < kKilo) return PutDigitsBefore(end, count);  // "%" PRIu64
+  // "%.2f", "%.1f" or the truncated "%d" of the quotient by 1024 or 2^20,
+  // then "K" or "M", by bands of the count itself: the quotient against 10
+  // and 100 is the count against 10 and 100 times the unit, exactly. K
+  // band: the limits 10 and 100 belong to the upper band; M band: they
+  // belong to the lower band. The band is chosen before rounding, and the
+  // rounding is half up, of the exact quotient: below 101 * 2^20 the
+  // products can't overflow.
+  if (count < kMega) {
+    if (count < 10 * kKilo) {
+      return PutSizeDecimalsBefore(end, (count * 100 + kKilo / 2) >> 10, 2,
+                                   'K');
+    }
+    if (count < 100 * kKilo) {
+      return PutSizeDecimalsBefore(end, (count * 10 + kKilo / 2) >> 10, 1,
+                                   'K');
+    }
+    *--end = 'K';
+    return PutDigitsBefore(end, count >> 10);
+  }
+  if (count <= 10 * kMega) {
+    return PutSizeDecimalsBefore(end, (count * 100 + kMega / 2) >> 20, 2,
+                                 'M');
+  }
+  if (count <= 100 * kMega) {
+    return PutSizeDecimalsBefore(end, (count * 10 + kMega / 2) >> 20, 1,
+                                 'M');
+  }
+  *--end = 'M';
+  if (count < kExactSizeCountMax) return PutDigitsBefore(end, count >> 20);
+  // So large a count's quotient is the one of the count rounded to a
+  // double, truncated.
+  return PutDigitsBefore(
+      end, static_cast<uint64_t>(static_cast<double>(count) / kMega));
+}
+
+// The counts whose FormatSize text has at most ten characters: up to
+// "999999999M" (the texts of smaller bands have at most six).
+constexpr uint64_t kTenColumnSizeEnd = uint64_t{1000000000} << 20;
+// Writes the FormatSize text of count right-aligned in ten columns at `at`,
+// as "%10s" does (a longer text whole), and gives the end. A text that fits
+// is written backwards into its place, without a copy: the rows written
+// many times have a size column of this width.
+char* PutLongSizeRight10(char* at, uint64_t count);
+inline char* PutSizeRight10(char* at, uint64_t count) {
+  if (count >= kTenColumnSizeEnd) return PutLongSizeRight10(at, count);
+  std::memset(at, ' ', 10);
+  PutSizeBefore(at + 10, count);
+  return at + 10;
+}
 
 // The FormatSize text of a count with blanks on both sides, so that the
 // rows written many times copy it into a field with moves of one fixed

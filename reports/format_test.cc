@@ -260,6 +260,39 @@ TEST(BlankedSize, PutsAsPrintfWidths) {
   }
 }
 
+// The size written in its ten columns is "%10s" of FormatSize: each side of
+// the largest count whose text fits, the texts of every length below it,
+// and the 64-bit ends (a negative 32-bit value shows as its 32-bit count).
+TEST(PutSizeRight10, MatchesPrintfWidth) {
+  const uint64_t kCounts[] = {
+      0,
+      1023,
+      10239,                   // rounds up to "10.00K"
+      1048575,                 // "1024K"
+      10 * 1048576 + 1,        // "10.0M", the first count past "10.00M"
+      104857599,               // "100.0M"
+      kTenColumnSizeEnd - 1,   // "999999999M", ten characters
+      kTenColumnSizeEnd,       // "1000000000M", eleven: written whole
+      uint64_t{1} << 53,
+      UINT64_MAX,              // -1: "4095M"
+      static_cast<uint64_t>(int64_t{INT32_MIN}),
+      static_cast<uint64_t>(int64_t{INT32_MIN} - 1),
+  };
+  for (uint64_t count : kCounts) {
+    SCOPED_TRACE(count);
+    char text[kSizeTextMax];
+    char expected[64];
+    int shown =
+        std::snprintf(expected, sizeof expected, "%10s", FormatSize(text, count));
+    char field[64];
+    std::memset(field, '#', sizeof field);
+    char* end = PutSizeRight10(field, count);
+    ASSERT_EQ(end - field, shown);
+    EXPECT_EQ(std::string(field, end), expected);
+    EXPECT_EQ(*end, '#');  // nothing written past the field
+  }
+}
+
 std::string CategoriesLine(const char* letters) {
   ScopedTempDir dir;
   PlatFile* file = PlatCreateText("out.txt");
@@ -277,6 +310,7 @@ TEST(PutRight, MatchesPrintfWidths) {
   } const kCases[] = {
       {0, 4},     {7, 4},        {-7, 4},   {12345, 4}, {-1234, 4},
       {9999, 4},  {INT64_MAX, 4}, {INT64_MIN, 4}, {42, 0},  {-42, 20},
+      {123, 3},   {1000000, 20},  {INT64_MAX, 19}, {INT64_MAX, 20},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.number);

@@ -72,65 +72,17 @@ struct ListedRowsState {
 };
 ListedRowsState Rows;
 
-struct PackedTail {
-  int32_t year;
-  uint8_t month;
-  uint8_t day;
-  bool known;
-  FileCategory category;
-};
-struct PackedRate {
-  int32_t cps;
-  Direction direction;
-};
-static_assert(sizeof(PackedTail) == 8 && sizeof(PackedRate) == 8);
-static_assert(offsetof(ListedTransfer, category) ==
-              offsetof(ListedTransfer, year) + offsetof(PackedTail, category));
+// The records a thread writes the rows of at a time.
+constexpr size_t kRunRecords = 16;
 
-template <typename Packed>
-uint64_t WordOfPacked(const Packed& packed) {
-  uint64_t word;
-  std::memcpy(&word, &packed, sizeof word);
-  return word;
-}
-
-// Stores the transfer into record as twelve words, each loaded straight
-// from the pass's buffers: a record built field by field and then copied
-// would be read back before its stores have settled, which costs the pass
-// a stall on every word. kPastCache: the stores bypass the cache (for a
-// batch, whose lines were last read by a thread on another processor).
-template <bool kPastCache>
-void StoreListedTransfer(ListedTransfer* record, const TransferTexts& texts,
-                         const CalendarDate* calendar, Direction direction,
-                         int64_t size, int32_t cps, FileCategory category) {
-  PackedTail tail{0, 0, 0, false, category};
-  if (calendar != nullptr) {
-    tail.year = calendar->year;
-    tail.month = static_cast<uint8_t>(calendar->month);
-    tail.day = static_cast<uint8_t>(calendar->day);
-    tail.known = calendar->known;
+// Asks for the cache lines of records[0, count).
+void FetchRecords(const ListedTransfer* records, size_t count) {
+  static_assert(sizeof(ListedTransfer) <= 128);
+  const char* bytes = reinterpret_cast<const char*>(records);
+  for (size_t i = 0; i < count; ++i) {
+    PlatPrefetch(bytes + i * sizeof(ListedTransfer));
+    PlatPrefetch(bytes + i * sizeof(ListedTransfer) + 64);
   }
-  char* out = reinterpret_cast<char*>(record);
-  auto store = [out](size_t at, uint64_t word) {
-    if constexpr (kPastCache) {
-      PlatStreamStore64(out + at, word);
-    } else {
-      std::memcpy(out + at, &word, sizeof word);
-    }
-  };
-  store(offsetof(ListedTransfer, date), WordAt(texts.date, 0));
-  store(offsetof(ListedTransfer, date) + 8, WordAt(texts.date, 8));
-  store(offsetof(ListedTransfer, time), WordAt(texts.time, 0));
-  store(offsetof(ListedTransfer, time) + 8, WordAt(texts.time, 8));
-  store(offsetof(ListedTransfer, address), WordAt(texts.address, 0));
-  store(offsetof(ListedTransfer, address) + 8, WordAt(texts.address, 8));
-  store(offsetof(ListedTransfer, address) + 16, WordAt(texts.address, 16));
-  store(offsetof(ListedTransfer, name), WordAt(texts.name, 0));
-  store(offsetof(ListedTransfer, name) + 8, WordAt(texts.name, 8));
-  store(offsetof(ListedTransfer, year), WordOfPacked(tail));
-  store(offsetof(ListedTransfer, size), static_cast<uint64_t>(size));
-  store(offsetof(ListedTransfer, cps),
-        WordOfPacked(PackedRate{cps, direction}));
 }
 
 // A thread that has written every batch sleeps until half the ring is full
@@ -159,28 +111,27 @@ void WriteBatches(RowThread* rows) {
     }
     const RowBatch& batch = ring.At(sequence);
     lock.unlock();
-    // The records were stored past the cache: each is fetched a few rows
-    // ahead of its use, and both of its rows are written while it is at
-    // hand.
-    constexpr size_t kFetchAhead = 4;
-    const char* records = reinterpret_cast<const char*>(batch.records.get());
-    for (size_t i = 0; i < kFetchAhead && i < batch.count; ++i) {
-      PlatPrefetch(records + i * sizeof(ListedTransfer));
-      PlatPrefetch(records + i * sizeof(ListedTransfer) + 64);
-    }
-    for (size_t i = 0; i < batch.count; ++i) {
-      if (i + kFetchAhead < batch.count) {
-        const char* ahead =
-            records + (i + kFetchAhead) * sizeof(ListedTransfer);
-        PlatPrefetch(ahead);
-        PlatPrefetch(ahead + 64);
+    // The records were stored past the cache: the records of the next run
+    // are fetched while the rows of one are written, and both streams'
+    // rows of a run are written while its records are at hand.
+    const ListedTransfer* records = batch.records.get();
+    FetchRecords(records, batch.count < kRunRecords ? batch.count : kRunRecords);
+    for (size_t first = 0; first < batch.count; first += kRunRecords) {
+      size_t run = batch.count - first;
+      if (run > kRunRecords) {
+        size_t next = run - kRunRecords;
+        FetchRecords(records + first + kRunRecords,
+                     next < kRunRecords ? next : kRunRecords);
+        run = kRunRecords;
       }
-      const ListedTransfer& record = batch.records[i];
       if (rows->filesList != nullptr) {
-        WriteFilesListRow(rows->filesList, record.Texts(), record.direction,
-                          record.size, record.cps, lineBuffer);
+        WriteFilesListRows(rows->filesList, records + first, run, lineBuffer);
       }
-      if (rows->csv != nullptr) WriteCsvRow(rows->csv, record, lineBuffer);
+      if (rows->csv != nullptr) {
+        for (size_t i = first; i < first + run; ++i) {
+          WriteCsvRow(rows->csv, records[i], lineBuffer);
+        }
+      }
     }
     lock.lock();
     ring.handedBack = sequence + 1;
@@ -216,6 +167,24 @@ void HandOverBatch(RowThread* rows) {
   rows->filling->count = 0;
   lock.unlock();
   if (wake) rows->sync.changed.notify_all();
+}
+
+// The rows of a transfer written where it is added, apart from the
+// thread's path so that this one alone pays for the calls.
+[[gnu::noinline]] void WriteRowsAtOnce(const TransferTexts& texts,
+                                       const CalendarDate* calendar,
+                                       Direction direction, int64_t size,
+                                       int32_t cps, FileCategory category,
+                                       char* lineBuffer) {
+  ListedTransfer record;
+  StoreListedTransfer<false>(&record, texts, calendar, direction, size, cps,
+                             category);
+  if (Rows.filesListAtOnce != nullptr) {
+    WriteFilesListRows(Rows.filesListAtOnce, &record, 1, lineBuffer);
+  }
+  if (Rows.csvAtOnce != nullptr) {
+    WriteCsvRow(Rows.csvAtOnce, record, lineBuffer);
+  }
 }
 
 // The thread of the streams given, with its ring; null where it can't be
@@ -261,22 +230,18 @@ void StartListedRows(PlatFile* filesList, PlatFile* csv) {
 void AddListedRow(const TransferTexts& texts, const CalendarDate* calendar,
                   Direction direction, int64_t size, int32_t cps,
                   FileCategory category, char* lineBuffer) {
-  if (Rows.filesListAtOnce != nullptr) {
-    WriteFilesListRow(Rows.filesListAtOnce, texts, direction, size, cps,
-                      lineBuffer);
-  }
-  if (Rows.csvAtOnce != nullptr) {
-    ListedTransfer record;
-    StoreListedTransfer<false>(&record, texts, calendar, direction, size, cps,
-                               category);
-    WriteCsvRow(Rows.csvAtOnce, record, lineBuffer);
-  }
+  // With the thread no row is written at once (StartListedRows).
   RowThread* rows = Rows.thread.get();
-  if (rows == nullptr) return;
-  RowBatch& batch = *rows->filling;
-  StoreListedTransfer<true>(&batch.records[batch.count], texts, calendar,
-                            direction, size, cps, category);
-  if (++batch.count == kBatchRows) HandOverBatch(rows);
+  if (rows != nullptr) {
+    RowBatch& batch = *rows->filling;
+    StoreListedTransfer<true>(&batch.records[batch.count], texts, calendar,
+                              direction, size, cps, category);
+    if (++batch.count == kBatchRows) HandOverBatch(rows);
+    return;
+  }
+  if (Rows.filesListAtOnce == nullptr && Rows.csvAtOnce == nullptr) return;
+  WriteRowsAtOnce(texts, calendar, direction, size, cps, category,
+                  lineBuffer);
 }
 
 void FinishListedRows() {

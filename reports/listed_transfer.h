@@ -5,8 +5,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "base/capacities.h"
+#include "platform/cpu.h"
 #include "reports/files_list_row.h"
 #include "stats/run_totals.h"
 #include "stats/traffic.h"
@@ -48,5 +50,74 @@ static_assert(offsetof(ListedTransfer, time) == 16 &&
               offsetof(ListedTransfer, size) == 80 &&
               offsetof(ListedTransfer, cps) == 88 &&
               sizeof(Direction) == 4);
+
+// The packed words of a record's last sixteen bytes.
+struct ListedTransferTail {
+  int32_t year;
+  uint8_t month;
+  uint8_t day;
+  bool known;
+  FileCategory category;
+};
+struct ListedTransferRate {
+  int32_t cps;
+  Direction direction;
+};
+static_assert(sizeof(ListedTransferTail) == 8 && sizeof(ListedTransferRate) == 8);
+static_assert(offsetof(ListedTransfer, category) ==
+              offsetof(ListedTransfer, year) + offsetof(ListedTransferTail, category));
+
+template <typename Packed>
+inline uint64_t WordOfListedPacked(const Packed& packed) {
+  uint64_t word;
+  std::memcpy(&word, &packed, sizeof word);
+  return word;
+}
+
+// Stores the transfer into record as twelve words, each loaded straight
+// from the pass's buffers, so that the bytes of a slot past its text's
+// buffer are zero: a record built field by field and then copied
+// would be read back before its stores have settled, which costs the pass
+// a stall on every word. kPastCache: the stores bypass the cache (for a
+// batch, whose lines were last read by a thread on another processor).
+template <bool kPastCache>
+inline void StoreListedTransfer(ListedTransfer* record, const TransferTexts& texts,
+                         const CalendarDate* calendar, Direction direction,
+                         int64_t size, int32_t cps, FileCategory category) {
+  ListedTransferTail tail{0, 0, 0, false, category};
+  if (calendar != nullptr) {
+    tail.year = calendar->year;
+    tail.month = static_cast<uint8_t>(calendar->month);
+    tail.day = static_cast<uint8_t>(calendar->day);
+    tail.known = calendar->known;
+  }
+  char* out = reinterpret_cast<char*>(record);
+  auto store = [out](size_t at, uint64_t word) {
+    if constexpr (kPastCache) {
+      PlatStreamStore64(out + at, word);
+    } else {
+      std::memcpy(out + at, &word, sizeof word);
+    }
+  };
+  // The buffers' places are taken before the first store, which could
+  // otherwise be where they are kept.
+  const char(&date)[kDateMax] = texts.date;
+  const char(&time)[kTimeMax] = texts.time;
+  const char(&address)[kAddressMax] = texts.address;
+  const char(&name)[kFileNameMax] = texts.name;
+  store(offsetof(ListedTransfer, date), WordAt(date, 0));
+  store(offsetof(ListedTransfer, date) + 8, WordAt(date, 8));
+  store(offsetof(ListedTransfer, time), WordAt(time, 0));
+  store(offsetof(ListedTransfer, time) + 8, WordAt(time, 8));
+  store(offsetof(ListedTransfer, address), WordAt(address, 0));
+  store(offsetof(ListedTransfer, address) + 8, WordAt(address, 8));
+  store(offsetof(ListedTransfer, address) + 16, WordAt(address, 16));
+  store(offsetof(ListedTransfer, name), WordAt(name, 0));
+  store(offsetof(ListedTransfer, name) + 8, WordAt(name, 8));
+  store(offsetof(ListedTransfer, year), WordOfListedPacked(tail));
+  store(offsetof(ListedTransfer, size), static_cast<uint64_t>(size));
+  store(offsetof(ListedTransfer, cps),
+        WordOfListedPacked(ListedTransferRate{cps, direction}));
+}
 
 #endif  // KORVATH_REPORTS_LISTED_TRANSFER_H_

@@ -38,11 +38,6 @@ void AddStatsInto(AddrStats* sum, const AddrStats& record) {
   }
 }
 
-double TransferRate(int64_t bytes, double seconds) {
-  if (!(seconds > 0.0)) return 0.0;
-  return static_cast<double>(bytes) / seconds;
-}
-
 double OnlinePercentage(int64_t online, int64_t base) {
   if (base <= 0) return 0.0;
   return static_cast<double>(online) / static_cast<double>(base) * 100.0;

@@ -42,8 +42,11 @@ void BuildRunModel(RunModel* model);
 void AddStatsInto(AddrStats* sum, const AddrStats& record);
 
 // bytes / seconds, the rate of a cell or a sum of cells; 0 unless some
-// seconds were logged.
-double TransferRate(int64_t bytes, double seconds);
+// seconds were logged. Inline: the summary works it out for every cell.
+inline double TransferRate(int64_t bytes, double seconds) {
+  if (!(seconds > 0.0)) return 0.0;
+  return static_cast<double>(bytes) / seconds;
+}
 // online / base * 100; 0 unless base is positive.
 double OnlinePercentage(int64_t online, int64_t base);
 // bytes / online, the effective rate of a record; 0 unless online is

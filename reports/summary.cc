@@ -62,7 +62,12 @@ void WriteInfoLine(PlatFile* info, std::string_view lead, int32_t sessions,
   // pairs of size texts, and the line end. The callers' leads have at most
   // 21 characters; a longer one would be cut here, to fit the line.
   constexpr size_t kLeadMax = kAddressMax + 16;
-  char line[kLeadMax + 2 * kNumberTextMax + 8 * (kSizeTextMax + 2) + 2];
+  constexpr size_t kInfoLineMax =
+      kLeadMax + 2 * kNumberTextMax + 8 * (kSizeTextMax + 2);
+  // Formatted in the stream's buffer where it has room, without a copy.
+  char ownLine[kInfoLineMax + 1];
+  char* room = PlatLineRoom(info, kInfoLineMax);
+  char* line = room != nullptr ? room : ownLine;
   // "%3d/%-3d  %5s/%-5s  %5s/%-5s  %5s/%-5s  %5s/%-5s\n"
   char* at = PutText(line, lead.substr(0, kLeadMax));
   char digits[kNumberTextMax];
@@ -80,8 +85,13 @@ void WriteInfoLine(PlatFile* info, std::string_view lead, int32_t sessions,
     MakeBlankedSize(&size, static_cast<uint64_t>(pair[1]));
     at = PutSizeLeft(at, size, 5);
   }
+  auto used = static_cast<size_t>(at - line);
+  if (room != nullptr) {
+    PlatEndLineInRoom(info, used);
+    return;
+  }
   *at++ = '\n';
-  PlatWriteLine(info, std::string_view(line, static_cast<size_t>(at - line)));
+  PlatWriteLine(info, std::string_view(line, used + 1));
 }
 
 // The same with the counts of a record.
