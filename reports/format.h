@@ -26,6 +26,24 @@ inline constexpr DigitPairs kDigitPairs;
 // Writes the decimal digits of value so that they end just before end, two
 // a step, and gives their start.
 inline char* PutDigitsBefore(char* end, uint64_t value) {
+  if (value < 10000) {
+    // The commonest numbers, the rates and counts of the rows: two pairs at
+    // most, the quotient by 100 in 32 bits (exact below 43699).
+    auto small = static_cast<uint32_t>(value);
+    if (small >= 100) {
+      uint32_t high = small * 5243 >> 19;
+      end -= 2;
+      std::memcpy(end, kDigitPairs.text[small - high * 100], 2);
+      small = high;
+    }
+    if (small >= 10) {
+      end -= 2;
+      std::memcpy(end, kDigitPairs.text[small], 2);
+    } else {
+      *--end = static_cast<char>('0' + small);
+    }
+    return end;
+  }
   while (value >= 100) {
     end -= 2;
     std::memcpy(end, kDigitPairs.text[value % 100], 2);

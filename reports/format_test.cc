@@ -260,6 +260,28 @@ TEST(BlankedSize, PutsAsPrintfWidths) {
   }
 }
 
+// The digits written backwards are "%llu" of the value: every value of one
+// to five digits (the 32-bit path ends at 9999), and each side of every
+// further power of ten.
+TEST(PutDigitsBefore, MatchesPrintf) {
+  std::vector<uint64_t> values;
+  for (uint64_t value = 0; value <= 100000; ++value) values.push_back(value);
+  for (uint64_t power = 100000; power <= UINT64_MAX / 10; power *= 10) {
+    values.push_back(power * 10 - 1);
+    values.push_back(power * 10);
+  }
+  values.push_back(UINT64_MAX);
+  for (uint64_t value : values) {
+    char expected[32];
+    std::snprintf(expected, sizeof expected, "%llu",
+                  static_cast<unsigned long long>(value));
+    char text[32];
+    char* end = text + sizeof text;
+    char* start = PutDigitsBefore(end, value);
+    ASSERT_EQ(std::string(start, end), expected) << value;
+  }
+}
+
 // The size written in its ten columns is "%10s" of FormatSize: each side of
 // the largest count whose text fits, the texts of every length below it,
 // and the 64-bit ends (a negative 32-bit value shows as its 32-bit count).
