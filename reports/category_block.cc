@@ -206,8 +206,6 @@ void WriteCategoryBlockTo(PlatFile* summary, PlatFile* personal,
   // "On-Line  (Time/Percentage of total loading) %lld:%02d:%02d/%s%%\n"
   ClockParts online = SplitSeconds(record.onlineSeconds);
   double percentage = OnlinePercentage(record.onlineSeconds, base);
-  char percentText[kPercentTextMax];
-  FormatFixed(percentage, 1, percentText, sizeof percentText);
   static_assert(sizeof "On-Line  (Time/Percentage of total loading) " <=
                 kOnlineLabelMax);
   at = PutText(at, "On-Line  (Time/Percentage of total loading) ");
@@ -217,7 +215,7 @@ void WriteCategoryBlockTo(PlatFile* summary, PlatFile* personal,
   *at++ = ':';
   at = PutTwoDigits(at, online.seconds);
   *at++ = '/';
-  at = PutText(at, percentText);
+  at = PutFixed(at, percentage, 1, kPercentTextMax);
   *at++ = '%';
   at = PutLineEnd(at);
 

@@ -58,22 +58,27 @@ char* PutRow(char* at, const ListedTransfer& record) {
                         offsetof(ListedTransfer, address) == 24 &&
                 offsetof(ListedTransfer, year) -
                         offsetof(ListedTransfer, name) == 16);
+  // The lengths are found before the first store into the row, which
+  // could otherwise be where the record is and have it read again.
+  size_t dateLength = SlotTextLength<kDateMax, 16>(date);
+  size_t timeLength = SlotTextLength<kTimeMax, 16>(time);
+  size_t addressLength = SlotTextLength<kAddressMax, 24>(address);
+  size_t nameLength = SlotTextLength<kFileNameMax, 16>(name);
   std::memcpy(at, date, 16);
-  at += SlotTextLength<kDateMax, 16>(date);
+  at += dateLength;
   *at++ = ' ';
   std::memcpy(at, time, 16);
-  at += SlotTextLength<kTimeMax, 16>(time);
+  at += timeLength;
   *at++ = ' ';
   // "%20s": every address text is shorter than the field.
   static_assert(kAddressMax - 1 < 20);
   std::memset(at, ' ', 20);
-  std::memcpy(at + 20 - SlotTextLength<kAddressMax, 24>(address), address, 24);
+  std::memcpy(at + 20 - addressLength, address, 24);
   at += 20;
   std::memcpy(at, record.direction == Direction::kInbound ? " => " : " <= ",
               4);
   at += 4;
   // "%12s": a name of 12 characters or more is written whole.
-  size_t nameLength = SlotTextLength<kFileNameMax, 16>(name);
   size_t pad = nameLength < 12 ? 12 - nameLength : 0;
   std::memset(at, ' ', 12);
   std::memcpy(at + pad, name, 16);

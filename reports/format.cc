@@ -124,6 +124,16 @@ char* PutFixedDigits(char* at, const ScaledValue& value, int decimals) {
   return at + decimals;
 }
 
+// Writes value (finite) with decimals decimals (0 to kFixedDecimalsMax) at
+// `at`, at most kFixedTextMax bytes, when the integer method gives it, and
+// gives the end; null, with nothing written, when it can't.
+char* PutExactFixed(char* at, double value, int decimals) {
+  ScaledValue scaled;
+  if (!ScaleExactly(std::fabs(value), decimals, &scaled)) return nullptr;
+  if (value < 0) *at++ = '-';
+  return PutFixedDigits(at, scaled, decimals);
+}
+
 }  // namespace
 
 void FormatFixed(double value, int decimals, char* out, size_t capacity) {
@@ -136,14 +146,11 @@ void FormatFixed(double value, int decimals, char* out, size_t capacity) {
     return;
   }
   double magnitude = std::fabs(value);
-  ScaledValue scaled;
-  if (ScaleExactly(magnitude, decimals, &scaled)) {
-    char text[kFixedTextMax];
-    char* at = text;
-    if (value < 0) *at++ = '-';
-    at = PutFixedDigits(at, scaled, decimals);
+  char exactText[kFixedTextMax];
+  if (char* exactEnd = PutExactFixed(exactText, value, decimals)) {
     CopyCut(out, capacity,
-            std::string_view(text, static_cast<size_t>(at - text)));
+            std::string_view(exactText,
+                             static_cast<size_t>(exactEnd - exactText)));
     return;
   }
   // The exact expansion of the magnitude: with as many decimals as it has,
@@ -192,6 +199,19 @@ void FormatFixed(double value, int decimals, char* out, size_t capacity) {
     --used;
   }
   CopyCut(out, capacity, std::string_view(text, used));
+}
+
+char* PutFixed(char* at, double value, int decimals, size_t capacity) {
+  // Where the text can't be cut, the integer method's is written in place.
+  if (capacity > kFixedTextMax && decimals >= 0 &&
+      decimals <= kFixedDecimalsMax && std::isfinite(value)) {
+    if (char* end = PutExactFixed(at, value, decimals)) return end;
+  }
+  if (capacity == 0) return at;
+  char text[kPutFixedMax];
+  FormatFixed(value, decimals, text,
+              capacity < sizeof text ? capacity : sizeof text);
+  return PutText(at, text);
 }
 
 std::string_view NumberText(int64_t number, bool blankSign, char* digits) {

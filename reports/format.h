@@ -65,6 +65,10 @@ constexpr size_t kSizeTextMax = 24;
 // value with exactly `decimals` decimals, its exact decimal expansion
 // rounded half up, "-" before a negative value; cut to fit capacity.
 void FormatFixed(double value, int decimals, char* out, size_t capacity);
+// Writes the text FormatFixed gives into capacity bytes (at most
+// kPutFixedMax) at `at`, without its terminator, and gives the end.
+constexpr size_t kPutFixedMax = 64;
+char* PutFixed(char* at, double value, int decimals, size_t capacity);
 // count as 1023, 9.99K, 100K, 1.00M, 4095M ...; out holds kSizeTextMax.
 // Gives out.
 char* FormatSize(char* out, uint64_t count);

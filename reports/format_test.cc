@@ -149,6 +149,35 @@ TEST(FormatFixed, CutsToCapacity) {
   EXPECT_EQ(untouched, '#');
 }
 
+// The text written in place is FormatFixed's into the same capacity: the
+// integer method's values, those that need the exact expansion, the
+// non-finite ones, and a capacity that cuts.
+TEST(PutFixed, EqualsFormatFixed) {
+  struct Case {
+    double value;
+    int decimals;
+    size_t capacity;
+  } const kCases[] = {
+      {0.0, 1, 32},       {-0.0, 1, 32},    {0.05, 1, 32},
+      {99.95, 1, 32},     {-2.25, 1, 32},   {1e300, 1, 32},  // 301 digits
+      {1e18, 3, 32},      {1e19, 0, 32},    {0.125, 5, 32},
+      {NAN, 1, 32},       {-INFINITY, 1, 32}, {123456.75, 1, 5},
+      {123.45, 2, 24},    {123.45, 2, 25},  {1.5, 30, 64},
+      {1.0, 1, 0},  // no room: nothing
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(std::to_string(c.value) + " " + std::to_string(c.decimals) +
+                 " " + std::to_string(c.capacity));
+    char expected[kPutFixedMax] = "";
+    FormatFixed(c.value, c.decimals, expected, c.capacity);
+    char text[kPutFixedMax + 1];
+    std::memset(text, '#', sizeof text);
+    char* end = PutFixed(text, c.value, c.decimals, c.capacity);
+    EXPECT_EQ(std::string(text, end), expected);
+    EXPECT_EQ(*end, '#');
+  }
+}
+
 TEST(FormatSize, Table) {
   struct Case {
     uint64_t count;
