@@ -111,6 +111,13 @@ char* PutTwoDigits(char* at, int32_t number) {
   return PutNumberRight(at, number, 0);
 }
 
+// "%20s" of any cell at `at` through FormatCell; gives the end. Apart from
+// PutCell, whose common path then needs no stack of its own.
+[[gnu::noinline]] char* PutWideCell(char* at, const CellSum& cell) {
+  char text[kCellTextMax];
+  return PutRight(at, FormatCell(cell, text), 20);
+}
+
 // "%20s" of a cell at `at`; gives the end. A cell whose size text has at
 // most 10 characters and whose counts have at most 4 digits and no sign is
 // exactly 20 wide, and is written in place: its fields end at fixed
@@ -135,8 +142,7 @@ char* PutCell(char* at, const CellSum& cell) {
     PutDigitsBefore(at + 20, static_cast<uint64_t>(rate));
     return at + 20;
   }
-  char text[kCellTextMax];
-  return PutRight(at, FormatCell(cell, text), 20);
+  return PutWideCell(at, cell);
 }
 
 // label, then "%20s %20s %20s" of the cells of a row and the line end.

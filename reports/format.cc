@@ -227,7 +227,7 @@ std::string_view NumberText(int64_t number, bool blankSign, char* digits) {
   return std::string_view(digits + used, kNumberTextMax - used);
 }
 
-char* PutNumberRight(char* at, int64_t number, size_t width) {
+char* PutLongNumberRight(char* at, int64_t number, size_t width) {
   // A number that is not negative is written in its place, its digits
   // counted first: the reports' counts and clocks, without the copy.
   if (number >= 0) {

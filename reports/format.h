@@ -227,8 +227,18 @@ inline char* PutLeft(char* at, std::string_view text, size_t width) {
 // before one that is not negative, as the blank flag of "% d" gives.
 std::string_view NumberText(int64_t number, bool blankSign, char* digits);
 // Writes number at `at` as "%*lld" does and gives the end; the caller has
-// room for the larger of width and kNumberTextMax.
-char* PutNumberRight(char* at, int64_t number, size_t width);
+// room for the larger of width and kNumberTextMax. Numbers of 0 to 9999,
+// the reports' commonest, inline.
+char* PutLongNumberRight(char* at, int64_t number, size_t width);
+inline char* PutNumberRight(char* at, int64_t number, size_t width) {
+  if (number < 0 || number > 9999) return PutLongNumberRight(at, number, width);
+  size_t digits = 1 + size_t{number >= 10} + size_t{number >= 100} +
+                  size_t{number >= 1000};
+  for (; width > digits; --width) *at++ = ' ';
+  at += digits;
+  PutDigitsBefore(at, static_cast<uint64_t>(number));
+  return at;
+}
 // 70 equals signs and the line end: the rule of the summary and of the
 // personal files' category blocks.
 inline constexpr char kEqualsLine[] =

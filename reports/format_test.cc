@@ -362,6 +362,7 @@ TEST(PutRight, MatchesPrintfWidths) {
       {0, 4},     {7, 4},        {-7, 4},   {12345, 4}, {-1234, 4},
       {9999, 4},  {INT64_MAX, 4}, {INT64_MIN, 4}, {42, 0},  {-42, 20},
       {123, 3},   {1000000, 20},  {INT64_MAX, 19}, {INT64_MAX, 20},
+      {1000, 0},  {10000, 6},     {99, 1},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.number);
