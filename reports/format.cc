@@ -264,12 +264,6 @@ char* PutLongSizeRight10(char* at, uint64_t count) {
                   10);
 }
 
-void MakeBlankedSize(BlankedSize* size, uint64_t count) {
-  std::memset(size->bytes, ' ', sizeof size->bytes);
-  char* end = size->bytes + BlankedSize::kEnd;
-  size->length = static_cast<size_t>(end - PutSizeBefore(end, count));
-}
-
 void WriteFileCategoriesLine(const char* letters, size_t length,
                              PlatFile* stream) {
   if (stream == nullptr) return;

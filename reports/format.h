@@ -180,7 +180,11 @@ struct BlankedSize {
 };
 // The longest text, of a 64-bit count: 14 digits and "M".
 static_assert(14 + 1 < BlankedSize::kMove);
-void MakeBlankedSize(BlankedSize* size, uint64_t count);
+inline void MakeBlankedSize(BlankedSize* size, uint64_t count) {
+  std::memset(size->bytes, ' ', sizeof size->bytes);
+  char* end = size->bytes + BlankedSize::kEnd;
+  size->length = static_cast<size_t>(end - PutSizeBefore(end, count));
+}
 // Write the text at `at` right- or left-aligned in width columns (at most
 // kMove; a longer text whole) and give the end of the field. Each writes
 // kMove bytes from at, blanks past the field: the caller has that room and

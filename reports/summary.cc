@@ -38,6 +38,19 @@ constexpr size_t kProgressTextMax = 20 + kAddressMax;
 constexpr size_t kAddressLineMax = 9 + kAddressMax + 1;
 static_assert(kAddressMax <= 20);
 
+// Ends the line formatted from line to end (without its "\n"): in the
+// stream's buffer when line is the room PlatLineRoom gave, else written
+// from the caller's buffer, which has a byte of room past end.
+void EndLine(PlatFile* stream, const char* room, char* line, char* end) {
+  auto used = static_cast<size_t>(end - line);
+  if (room != nullptr) {
+    PlatEndLineInRoom(stream, used);
+    return;
+  }
+  *end = '\n';
+  PlatWriteLine(stream, std::string_view(line, used + 1));
+}
+
 // lead, then the short-info row of the counts, as one line to info (nothing
 // when it is null). The row is written by hand: a summary has one for each
 // of the thousands of addresses a log may have.
@@ -85,13 +98,7 @@ void WriteInfoLine(PlatFile* info, std::string_view lead, int32_t sessions,
     MakeBlankedSize(&size, static_cast<uint64_t>(pair[1]));
     at = PutSizeLeft(at, size, 5);
   }
-  auto used = static_cast<size_t>(at - line);
-  if (room != nullptr) {
-    PlatEndLineInRoom(info, used);
-    return;
-  }
-  *at++ = '\n';
-  PlatWriteLine(info, std::string_view(line, used + 1));
+  EndLine(info, room, line, at);
 }
 
 // The same with the counts of a record.
@@ -159,12 +166,12 @@ void WriteSummaryReports() {
         std::string_view(progress, static_cast<size_t>(end - progress)));
     if (Settings.summaryStream != nullptr || PersonalList != nullptr) {
       if (Settings.summaryStream != nullptr) {
-        // "Address: %20s\n"
-        char line[kAddressLineMax];
+        // "Address: %20s\n", in the stream's buffer where it has room.
+        char ownLine[kAddressLineMax];
+        char* room = PlatLineRoom(Settings.summaryStream, kAddressLineMax);
+        char* line = room != nullptr ? room : ownLine;
         char* at = PutRight(PutText(line, "Address: "), address, 20);
-        *at++ = '\n';
-        PlatWriteLine(Settings.summaryStream,
-                      std::string_view(line, static_cast<size_t>(at - line)));
+        EndLine(Settings.summaryStream, room, line, at);
       }
       // The personal file of the whole address: the text may be cut.
       WriteCategoryBlockTo(Settings.summaryStream,
