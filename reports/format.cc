@@ -126,12 +126,13 @@ char* PutFixedDigits(char* at, const ScaledValue& value, int decimals) {
 
 // Writes value (finite) with decimals decimals (0 to kFixedDecimalsMax) at
 // `at`, at most kFixedTextMax bytes, when the integer method gives it, and
-// gives the end; null, with nothing written, when it can't.
-char* PutExactFixed(char* at, double value, int decimals) {
+// sets *end after it; false, with nothing written, when it can't.
+bool PutExactFixed(char* at, double value, int decimals, char** end) {
   ScaledValue scaled;
-  if (!ScaleExactly(std::fabs(value), decimals, &scaled)) return nullptr;
+  if (!ScaleExactly(std::fabs(value), decimals, &scaled)) return false;
   if (value < 0) *at++ = '-';
-  return PutFixedDigits(at, scaled, decimals);
+  *end = PutFixedDigits(at, scaled, decimals);
+  return true;
 }
 
 }  // namespace
@@ -147,7 +148,8 @@ void FormatFixed(double value, int decimals, char* out, size_t capacity) {
   }
   double magnitude = std::fabs(value);
   char exactText[kFixedTextMax];
-  if (char* exactEnd = PutExactFixed(exactText, value, decimals)) {
+  char* exactEnd = nullptr;
+  if (PutExactFixed(exactText, value, decimals, &exactEnd)) {
     CopyCut(out, capacity,
             std::string_view(exactText,
                              static_cast<size_t>(exactEnd - exactText)));
@@ -205,7 +207,8 @@ char* PutFixed(char* at, double value, int decimals, size_t capacity) {
   // Where the text can't be cut, the integer method's is written in place.
   if (capacity > kFixedTextMax && decimals >= 0 &&
       decimals <= kFixedDecimalsMax && std::isfinite(value)) {
-    if (char* end = PutExactFixed(at, value, decimals)) return end;
+    char* end = nullptr;
+    if (PutExactFixed(at, value, decimals, &end)) return end;
   }
   if (capacity == 0) return at;
   char text[kPutFixedMax];
