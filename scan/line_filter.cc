@@ -116,22 +116,6 @@ inline size_t StartHash(uint32_t start) {
   return (start * Filter.startMultiplier) >> (32 - kStartHashBits);
 }
 
-// Whether one of the texts with a place of this group stands in s where
-// that place would put it.
-bool ConfirmAt(const unsigned char* s, size_t n, size_t end, uint32_t group,
-               uint16_t place) {
-  for (; place != 0; place = Filter.places[place].next) {
-    const Place& p = Filter.places[place];
-    if (p.group != group || p.offset > end) continue;
-    size_t start = end - p.offset;
-    const Needle& needle = Filter.needles[p.needle];
-    if (needle.length <= n - start &&
-        std::memcmp(s + start, needle.text, needle.length) == 0)
-      return true;
-  }
-  return false;
-}
-
 // The bits of every needle that stands in s where a place of this group
 // puts it, beside those already found.
 FoundTexts ConfirmAll(const unsigned char* s, size_t n, size_t end,
@@ -160,17 +144,6 @@ FoundTexts SampleAll(const unsigned char* s, size_t n) {
     if (place != 0) found = ConfirmAll(s, n, end, group, place, found);
   }
   return found;
-}
-
-template <size_t kGroup>
-bool SampleLine(const unsigned char* s, size_t n) {
-  const size_t step = Filter.step;
-  for (size_t end = kGroup - 1; end < n; end += step) {
-    uint32_t group = GroupEndingAt(s, end, kGroup);
-    uint16_t place = Filter.firstPlace[GroupHash(group)];
-    if (place != 0 && ConfirmAt(s, n, end, group, place)) return true;
-  }
-  return false;
 }
 
 bool Contains(std::string_view text, std::string_view part) {
