@@ -21,7 +21,7 @@ namespace {
 // nibbles whole, and keeps them for the next word).
 constexpr size_t kReach = 64 + 32;
 
-// Whether a text of the tables may begin at data[at].
+// Whether the start bytes of a text of the tables may stand at data[at].
 bool MayStartAt(const char* data, size_t size, const PlatStartTables& tables,
                 size_t at) {
   unsigned groups = 0xFF;

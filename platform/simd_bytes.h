@@ -1,7 +1,7 @@
 // Marks of a block's bytes found with the widest vector instructions the
 // processor has (AVX2, SSSE3, SSE2, or a portable loop), chosen when the
 // program starts: in one walk over a whole block its line ends, its NULs
-// and the places where one of a few short texts may begin.
+// and the places where the start bytes of a few short texts may stand.
 #ifndef KORVATH_PLATFORM_SIMD_BYTES_H_
 #define KORVATH_PLATFORM_SIMD_BYTES_H_
 
@@ -18,11 +18,12 @@ bool PlatSimdSupported(PlatSimdLevel level);
 // Words of marks for size bytes: one bit a byte, 64 bytes a word.
 constexpr size_t PlatMarkWords(size_t size) { return (size + 63) / 64; }
 
-// Where texts may begin, by the nibbles of their first bytes: the texts are
-// put in up to eight groups, and byte k of a text of group g has bit g set
-// in low[k][its low nibble] and in high[k][its high nibble]. A place may
-// begin a text where, for one group, the `bytes` bytes from it all have
-// the group's bit in both their tables.
+// Where a few bytes of texts (their start bytes, which the caller picks)
+// may stand, by their nibbles: the texts are put in up to eight groups,
+// and start byte k of a text of group g has bit g set in low[k][its low
+// nibble] and in high[k][its high nibble]. A place is marked where, for
+// one group, the `bytes` bytes from it all have the group's bit in both
+// their tables.
 constexpr size_t kPlatStartBytesMax = 4;
 struct PlatStartTables {
   size_t bytes = 0;  // 1 .. kPlatStartBytesMax
@@ -33,7 +34,8 @@ struct PlatStartTables {
 // The marks of data[0, size), each array of PlatMarkWords(size) words, bit i
 // of word w for data[64 * w + i], the bits past size 0: lineEnds where the
 // byte is "\n", nuls where it is NUL, and starts (with tables given) where
-// a text of the tables may begin, the bytes past size matching none.
+// the start bytes of a text of the tables may stand, the bytes past size
+// matching none.
 // True when a NUL is marked: a block without one (nearly every block)
 // needs no look at its words of NULs.
 struct PlatBlockMarks {

@@ -47,9 +47,11 @@ void BuildLineFilterFrom(const std::string_view* texts, size_t count);
 // is set.
 FoundTexts FindLineTexts(std::string_view text);
 
-// The filter over a whole block: the tables that mark where a text of the
-// build may begin (PlatMarkBlock), or null when the build has no such form
-// (before a build, after a reset, with an empty text or too many texts).
+// The filter over a whole block: the tables that mark where the start
+// bytes of a text of the build may stand (PlatMarkBlock), a few bytes of
+// each text, not always its first; or null when the build has no such
+// form (before a build, after a reset, with an empty text or too many
+// texts).
 const PlatStartTables* LineFilterStartTables();
 
 // FindLineTexts of text, a part of a block whose starts PlatMarkBlock marked

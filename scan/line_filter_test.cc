@@ -220,6 +220,32 @@ TEST(LineFilter, FindsTextsThatHoldOthersOnlyWhereTheyStand) {
   ResetLineFilter();
 }
 
+TEST(LineFilter, MarksOfBytesInsideATextFindItOnlyWhereItIsWhole) {
+  // The start bytes of the longer texts stand late in them ("PS:"), and
+  // other lines hold them too: a text cut at the front, one that begins
+  // before the column of the text, and the bytes alone.
+  const std::vector<std::string> texts = {
+      "Sent: ", "Receiving completed, average CPS: ",
+      "Sending completed, average CPS: "};
+  std::vector<std::string_view> views(texts.begin(), texts.end());
+  BuildLineFilterFrom(views.data(), views.size());
+  const char* const kLines[] = {
+      "Recv: X (1), CPS: 12",
+      "eceiving completed, average CPS: 1",
+      "Receiving completed, average CPS: 1",
+      "0123456789Sending completed, average CPS: 3",
+      "Sending completed, average CPS:",
+      "Event: Sent: 1",
+      "Sent:",
+  };
+  // Each line at every column from 0 to 10.
+  std::vector<std::string> lines;
+  for (const char* line : kLines) lines.insert(lines.end(), 11, line);
+  ASSERT_NE(LineFilterStartTables(), nullptr);
+  ExpectBlockAgreement(lines, texts);
+  ResetLineFilter();
+}
+
 TEST(LineFilter, GeneratedTextSetsAgreeWithSubstringSearch) {
   LineMaker maker;
   // Small alphabets make texts that overlap and repeat; the wide one
