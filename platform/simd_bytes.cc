@@ -250,11 +250,17 @@ __attribute__((target("avx2"))) inline __m256i GroupsAvx2(__m256i v,
 // places (hi) and of the 32 bytes after them (across: the upper lane of hi
 // and the lower of those), shifted by k bytes, instead of being worked out
 // again from the bytes.
-template <int kShift, bool kAscii>
+// With kAnyHighFirst (for kAscii tables whose first high table lets every
+// nibble below 8 through) the first byte's high nibble needs no look: the
+// shuffle of the low nibbles already gives 0 for a byte of 0x80 or more.
+template <int kShift, bool kAscii, bool kAnyHighFirst = false>
 __attribute__((target("avx2"))) inline __m256i GroupsAtAvx2(
     const char* at, __m256i v, __m256i hi, __m256i across, __m256i low,
     __m256i high) {
-  if constexpr (kShift == 0) {
+  if constexpr (kShift == 0 && kAnyHighFirst) {
+    static_assert(kAscii);
+    return _mm256_shuffle_epi8(low, v);
+  } else if constexpr (kShift == 0) {
     return GroupsAvx2<kAscii>(v, hi, low, high);
   } else {
     return GroupsAvx2<kAscii>(Load32(at + kShift),
@@ -265,12 +271,13 @@ __attribute__((target("avx2"))) inline __m256i GroupsAtAvx2(
 
 // The places among the 32 bytes v at `at` where no text begins, as bits:
 // hi the high nibbles of v, next those of the 32 bytes after it.
-template <size_t kBytes, bool kAscii>
+template <size_t kBytes, bool kAscii, bool kAnyHighFirst>
 __attribute__((target("avx2"))) inline uint32_t NoStarts32(
     const char* at, __m256i v, __m256i hi, __m256i next, const __m256i* low,
     const __m256i* high) {
   const __m256i across = _mm256_permute2x128_si256(hi, next, 0x21);
-  __m256i groups = GroupsAtAvx2<0, kAscii>(at, v, hi, across, low[0], high[0]);
+  __m256i groups = GroupsAtAvx2<0, kAscii, kAnyHighFirst>(at, v, hi, across,
+                                                          low[0], high[0]);
   if constexpr (kBytes > 1) {
     groups = _mm256_and_si256(groups, GroupsAtAvx2<1, kAscii>(
                                           at, v, hi, across, low[1], high[1]));
@@ -292,7 +299,7 @@ __attribute__((target("avx2"))) inline uint32_t NoStarts32(
 // the number of start bytes is fixed for it, so that no instruction is
 // spent on the others. The high nibbles of each 32 bytes are worked out
 // once: those of the 32 after a word are kept for the next.
-template <size_t kBytes, bool kAscii>
+template <size_t kBytes, bool kAscii, bool kAnyHighFirst = false>
 __attribute__((target("avx2"))) size_t MarkAvx2(const char* data, size_t size,
                                                 const PlatStartTables* tables,
                                                 PlatBlockMarks marks,
@@ -332,9 +339,10 @@ __attribute__((target("avx2"))) size_t MarkAvx2(const char* data, size_t size,
       const __m256i hi0 = hiNext;
       const __m256i hi1 = HighNibbles(v1);
       hiNext = HighNibbles(Load32(at + 64));
-      uint64_t none = NoStarts32<kBytes, kAscii>(at, v0, hi0, hi1, low, high);
-      none |= uint64_t{NoStarts32<kBytes, kAscii>(at + 32, v1, hi1, hiNext,
-                                                  low, high)}
+      uint64_t none = NoStarts32<kBytes, kAscii, kAnyHighFirst>(
+          at, v0, hi0, hi1, low, high);
+      none |= uint64_t{NoStarts32<kBytes, kAscii, kAnyHighFirst>(
+                  at + 32, v1, hi1, hiNext, low, high)}
               << 32;
       marks.starts[word] = ~none;
     }
@@ -347,17 +355,28 @@ using MarkBlock = size_t (*)(const char* data, size_t size,
                              const PlatStartTables* tables,
                              PlatBlockMarks marks, uint64_t* nulsSeen);
 
+// Whether the first high table lets every nibble below 8 through, for
+// all eight groups.
+bool AnyHighFirst(const PlatStartTables& tables) {
+  for (size_t nibble = 0; nibble < 8; ++nibble) {
+    if (tables.high[0][nibble] != 0xFF) return false;
+  }
+  return true;
+}
+
 // The AVX2 walk made for the tables: by their number of bytes, then
-// whether they take no byte of 0x80 or more.
+// whether they take no byte of 0x80 or more, and then whether their first
+// byte's high nibble needs a look.
 MarkBlock MarkAvx2For(const PlatStartTables* tables) {
-  static constexpr MarkBlock kWalks[kPlatStartBytesMax + 1][2] = {
-      {MarkAvx2<0, false>, MarkAvx2<0, true>},
-      {MarkAvx2<1, false>, MarkAvx2<1, true>},
-      {MarkAvx2<2, false>, MarkAvx2<2, true>},
-      {MarkAvx2<3, false>, MarkAvx2<3, true>},
-      {MarkAvx2<4, false>, MarkAvx2<4, true>}};
+  static constexpr MarkBlock kWalks[kPlatStartBytesMax + 1][3] = {
+      {MarkAvx2<0, false>, MarkAvx2<0, true>, MarkAvx2<0, true>},
+      {MarkAvx2<1, false>, MarkAvx2<1, true>, MarkAvx2<1, true, true>},
+      {MarkAvx2<2, false>, MarkAvx2<2, true>, MarkAvx2<2, true, true>},
+      {MarkAvx2<3, false>, MarkAvx2<3, true>, MarkAvx2<3, true, true>},
+      {MarkAvx2<4, false>, MarkAvx2<4, true>, MarkAvx2<4, true, true>}};
   if (tables == nullptr) return kWalks[0][0];
-  return kWalks[tables->bytes][AsciiStarts(*tables) ? 1 : 0];
+  if (!AsciiStarts(*tables)) return kWalks[tables->bytes][0];
+  return kWalks[tables->bytes][AnyHighFirst(*tables) ? 2 : 1];
 }
 
 PlatSimdLevel DetectLevel() {

@@ -36,6 +36,8 @@ struct StartCase {
   std::string texts[2];
   size_t bytes;
   std::string alphabet;
+  // The first byte's high nibble let through below 8, whatever it is.
+  bool anyHighFirst = false;
 };
 
 TEST(PlatMarkBlock, EveryLevelMarksAsThePortableOne) {
@@ -57,6 +59,10 @@ TEST(PlatMarkBlock, EveryLevelMarksAsThePortableOne) {
       // completed by whatever lies past it.
       {{std::string("ab\0", 3), std::string("b\0\0", 3)}, 3,
        std::string("ab\n\0", 4)},
+      // The first byte by its low nibble alone (but for 0x80 and more):
+      // "q" and 0xE1 have the low nibble of "a", and the walk over the
+      // alphabet, which takes its letters downwards, puts "b!" after each.
+      {{"ab!", "b!\""}, 3, std::string("!b\xE1!bq\n\"", 8), true},
   };
   for (const StartCase& c : cases) {
     SCOPED_TRACE(c.texts[0] + "|" + c.texts[1]);
@@ -68,6 +74,9 @@ TEST(PlatMarkBlock, EveryLevelMarksAsThePortableOne) {
         tables.low[k][byte & 15] |= static_cast<uint8_t>(1u << t);
         tables.high[k][byte >> 4] |= static_cast<uint8_t>(1u << t);
       }
+    }
+    if (c.anyHighFirst) {
+      for (size_t nibble = 0; nibble < 8; ++nibble) tables.high[0][nibble] = 0xFF;
     }
     const size_t letters = c.alphabet.size();
     std::string bytes(700, ' ');

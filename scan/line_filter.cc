@@ -351,6 +351,7 @@ void BuildStartTables() {
   uint8_t groupOf[kNeedleMax];
   GroupStartKeys(keys, keyCount, bytes, groupOf);
   tables.bytes = bytes;
+  bool ascii = true;
   for (size_t i = 0; i < Filter.needleCount; ++i) {
     const Needle& needle = Filter.needles[i];
     // A later needle of a start takes the bucket, the one there before
@@ -367,7 +368,15 @@ void BuildStartTables() {
       unsigned char byte = needle.text[needle.startOffset + k];
       tables.low[k][byte & 15] |= group;
       tables.high[k][byte >> 4] |= group;
+      ascii = ascii && byte < 0x80;
     }
+  }
+  // Where no start byte is 0x80 or more, the first one is taken by its
+  // low nibble alone (but for the bytes of 0x80 and more): the marks then
+  // cost fewer instructions, and the later bytes still tell nearly every
+  // place apart.
+  if (ascii) {
+    for (size_t nibble = 0; nibble < 8; ++nibble) tables.high[0][nibble] = 0xFF;
   }
 }
 
