@@ -12,6 +12,8 @@
 #include "base/text.h"
 #include "scan/start_keys.h"
 
+MarkedTextTables MarkTables;
+
 namespace {
 
 constexpr size_t kNeedleMax = kLineFilterTextsMax;
@@ -26,13 +28,8 @@ constexpr size_t kPlaceMax = kNeedleMax * kNeedleTextMax;
 // in a bucket of its own, so that a mark looks at one bucket and compares
 // one start: with 256 buckets for at most 32 starts a multiplier without a
 // collision is found within a few tries.
-constexpr size_t kStartHashBits = 8;
-constexpr size_t kStartHashSize = size_t{1} << kStartHashBits;
 constexpr uint32_t kStartMultiplierTries = 1u << 16;
-// Start bytes of a mark: three cost fewer vector instructions a byte than
-// four, and in the logs measured mark the same places.
-constexpr size_t kStartBytes = 3;
-static_assert(kStartBytes <= kPlatStartBytesMax);
+static_assert(kMarkStartBytes <= kPlatStartBytesMax);
 
 static_assert(std::size(kFilterSlots) <= kNeedleMax);
 static_assert(sizeof(FoundTexts) * 8 >= kNeedleMax);
@@ -44,24 +41,6 @@ struct Needle {
   uint32_t start;  // its bytes of the start tables, first in the lowest
   size_t startOffset;  // where they stand in text
 };
-
-// The needles whose start bytes are start, as the test of a mark takes
-// them: the first kept here, with its first and last bytes as words,
-// compared before the rest; a later one of the same start is another
-// bucket of markedNeedles. A bucket without a needle has a start no bytes
-// give.
-struct StartBucket {
-  uint32_t start;
-  uint8_t startOffset;  // of the start bytes in the needle
-  uint8_t length;
-  uint8_t needle;  // index into needles
-  uint8_t later;   // 1 + the index in markedNeedles of the next, 0 for none
-  FoundTexts bit;
-  uint64_t head;  // the needle's first eight bytes, or first four if shorter
-  uint64_t tail;  // its last eight, or last four
-};
-static_assert(kNeedleTextMax <= 255 && kNeedleMax < 255);
-constexpr uint32_t kNoStart = ~uint32_t{0};
 
 // A text left out of the needles because it holds one (cover): it can
 // stand in a line only where its cover does.
@@ -104,16 +83,9 @@ struct LineFilterState {
   size_t placeCount = 0;
   Place places[kPlaceMax + 1];     // places[0] is not used
   PlatStartTables startTables;     // of the needles' start bytes
-  // The least length of a needle from its start bytes on: a mark later
-  // than this before a text's end begins none.
-  size_t markReach = 0;
-  // The needles by the hash of their start bytes (StartHash), one start
-  // a bucket.
-  uint32_t startMultiplier = 0;
-  StartBucket needlesByStart[kStartHashSize];
-  StartBucket markedNeedles[kNeedleMax];
 };
 LineFilterState Filter;
+static_assert(kNeedleTextMax <= 255 && kNeedleMax < 255);
 
 // The size bytes that end at s[end]: four as one load in the machine's
 // byte order, fewer with the first in the lowest byte.
@@ -129,22 +101,8 @@ inline uint32_t GroupEndingAt(const unsigned char* s, size_t end, size_t size) {
   return group;
 }
 
-// The kStartBytes bytes at s, first in the lowest, of four in the text.
-inline uint32_t StartBytesAt(const unsigned char* s) {
-  uint32_t group;
-  std::memcpy(&group, s, 4);
-  if constexpr (std::endian::native == std::endian::big) {
-    group = __builtin_bswap32(group);
-  }
-  return group & ((uint32_t{1} << (8 * kStartBytes)) - 1);
-}
-
 inline size_t GroupHash(uint32_t group) {
   return (group * 2654435761u) >> (32 - kHashBits);
-}
-
-inline size_t StartHash(uint32_t start) {
-  return (start * Filter.startMultiplier) >> (32 - kStartHashBits);
 }
 
 // The bits of every needle that stands in s where a place of this group
@@ -267,18 +225,18 @@ void IndexCoveredTexts() {
   }
 }
 
-// A multiplier for StartHash that gives each distinct start of the needles
-// a bucket of its own, tried in a fixed order so that every run builds the
-// same filter; 0 if none of the tries does.
+// A multiplier for the start hash that gives each distinct start of the
+// needles a bucket of its own, tried in a fixed order so that every run
+// builds the same filter; 0 if none of the tries does.
 uint32_t FindStartMultiplier() {
   for (uint32_t k = 0; k < kStartMultiplierTries; ++k) {
-    Filter.startMultiplier = 2654435761u + 2 * k;  // odd, as all are
-    uint32_t taken[kStartHashSize / 32] = {};
-    uint32_t startOf[kStartHashSize];
+    MarkTables.multiplier = 2654435761u + 2 * k;  // odd, as all are
+    uint32_t taken[kMarkHashSize / 32] = {};
+    uint32_t startOf[kMarkHashSize];
     bool distinct = true;
     for (size_t i = 0; i < Filter.needleCount && distinct; ++i) {
       const uint32_t start = Filter.needles[i].start;
-      const size_t hash = StartHash(start);
+      const size_t hash = marked_texts::StartHash(start, MarkTables.multiplier);
       const uint32_t bit = uint32_t{1} << (hash % 32);
       if ((taken[hash / 32] & bit) == 0) {
         taken[hash / 32] |= bit;
@@ -287,23 +245,23 @@ uint32_t FindStartMultiplier() {
         distinct = startOf[hash] == start;
       }
     }
-    if (distinct) return Filter.startMultiplier;
+    if (distinct) return MarkTables.multiplier;
   }
   return 0;
 }
 
 // The bucket of needle i, its start given, for the test of a mark: its bit
 // with those of the covered texts equal to it, found where it is.
-StartBucket MarkedNeedle(size_t i) {
+MarkBucket MarkedNeedle(size_t i) {
   const Needle& needle = Filter.needles[i];
-  StartBucket marked{needle.start,
-                     static_cast<uint8_t>(needle.startOffset),
-                     static_cast<uint8_t>(needle.length),
-                     static_cast<uint8_t>(i),
-                     0,
-                     needle.bit | Filter.sameTexts[std::countr_zero(needle.bit)],
-                     0,
-                     0};
+  MarkBucket marked{needle.start,
+                    static_cast<uint8_t>(needle.startOffset),
+                    static_cast<uint8_t>(needle.length),
+                    0,
+                    needle.bit | Filter.sameTexts[std::countr_zero(needle.bit)],
+                    0,
+                    0,
+                    needle.text};
   const size_t word = needle.length >= 8 ? 8 : 4;
   if (needle.length >= word) {
     std::memcpy(&marked.head, needle.text, word);
@@ -314,33 +272,31 @@ StartBucket MarkedNeedle(size_t i) {
 
 // The start tables of the needles: the bytes of each at its
 // RarestStartOffset, in the group GroupStartKeys gives the distinct ones.
-// They are fewer than the shortest needle has (and at most kStartBytes),
-// so that none holds a needle's last byte: the CR of a CR LF at a text's
-// end becomes "\n" after the marks are made, and no start bytes can then
-// stand on that byte. Without a start hash free of collisions the tables
+// They are fewer than the shortest needle has (and at most
+// kMarkStartBytes), so that none holds a needle's last byte: the CR of a
+// CR LF at a text's end becomes "\n" after the marks are made, and no
+// start bytes can then stand on that byte. Without a start hash free of collisions the tables
 // stay empty, and the block walk takes the sampling of FindLineTexts
 // instead.
 void BuildStartTables() {
   PlatStartTables& tables = Filter.startTables;
   tables = PlatStartTables{};
-  for (StartBucket& bucket : Filter.needlesByStart) {
-    bucket = StartBucket{};
-    bucket.start = kNoStart;
-  }
-  const size_t bytes = Filter.windowLength - 1 < kStartBytes
+  MarkTables = MarkedTextTables{};
+  for (MarkBucket& bucket : MarkTables.buckets) bucket.start = kMarkNoStart;
+  const size_t bytes = Filter.windowLength - 1 < kMarkStartBytes
                            ? Filter.windowLength - 1
-                           : kStartBytes;
+                           : kMarkStartBytes;
   uint32_t keys[kNeedleMax];
   size_t keyOf[kNeedleMax];
   size_t keyCount = 0;
-  Filter.markReach = kNeedleTextMax;
+  MarkTables.markReach = kNeedleTextMax;
   for (size_t i = 0; i < Filter.needleCount; ++i) {
     Needle& needle = Filter.needles[i];
     needle.startOffset = RarestStartOffset(needle.text, needle.length, bytes);
     needle.start = GroupEndingAt(needle.text + needle.startOffset, bytes - 1,
                                  bytes);
-    if (needle.length - needle.startOffset < Filter.markReach) {
-      Filter.markReach = needle.length - needle.startOffset;
+    if (needle.length - needle.startOffset < MarkTables.markReach) {
+      MarkTables.markReach = needle.length - needle.startOffset;
     }
     size_t key = 0;
     while (key < keyCount && keys[key] != needle.start) ++key;
@@ -351,15 +307,20 @@ void BuildStartTables() {
   uint8_t groupOf[kNeedleMax];
   GroupStartKeys(keys, keyCount, bytes, groupOf);
   tables.bytes = bytes;
+  MarkTables.bytes = bytes;
+  MarkTables.windowLength = Filter.windowLength;
+  if (bytes == kMarkStartBytes) MarkTables.quickWindow = Filter.windowLength;
+  MarkTables.longerCoverBits = Filter.longerCoverBits;
   bool ascii = true;
   for (size_t i = 0; i < Filter.needleCount; ++i) {
     const Needle& needle = Filter.needles[i];
     // A later needle of a start takes the bucket, the one there before
-    // goes to markedNeedles after it.
-    StartBucket& bucket = Filter.needlesByStart[StartHash(needle.start)];
-    StartBucket marked = MarkedNeedle(i);
+    // goes to MarkTables.later after it.
+    MarkBucket& bucket = MarkTables.buckets[marked_texts::StartHash(
+        needle.start, MarkTables.multiplier)];
+    MarkBucket marked = MarkedNeedle(i);
     if (bucket.start == needle.start) {
-      Filter.markedNeedles[i] = bucket;
+      MarkTables.later[i] = bucket;
       marked.later = static_cast<uint8_t>(i + 1);
     }
     bucket = marked;
@@ -471,103 +432,6 @@ const PlatStartTables* LineFilterStartTables() {
              : &Filter.startTables;
 }
 
-namespace {
-
-// The bit of the needle of bucket if it stands with its start bytes at p,
-// a marked place of a text [textStart, textEnd) of the block; 0 if not.
-inline FoundTexts NeedleAt(const unsigned char* p,
-                           const unsigned char* textStart,
-                           const unsigned char* textEnd,
-                           const StartBucket& bucket) {
-  const size_t length = bucket.length;
-  if (static_cast<size_t>(p - textStart) < bucket.startOffset) return 0;
-  const unsigned char* q = p - bucket.startOffset;
-  if (static_cast<size_t>(textEnd - q) < length) return 0;
-  // Its first and last words decide nearly every place that holds none.
-  if (length >= 8) {
-    uint64_t head;
-    uint64_t tail;
-    std::memcpy(&head, q, 8);
-    std::memcpy(&tail, q + length - 8, 8);
-    if (((head ^ bucket.head) | (tail ^ bucket.tail)) != 0) return 0;
-    for (size_t at = 8; at + 8 < length; at += 8) {
-      std::memcpy(&head, q + at, 8);
-      std::memcpy(&tail, Filter.needles[bucket.needle].text + at, 8);
-      if (head != tail) return 0;
-    }
-    return bucket.bit;
-  }
-  if (length >= 4) {
-    uint32_t head;
-    uint32_t tail;
-    std::memcpy(&head, q, 4);
-    std::memcpy(&tail, q + length - 4, 4);
-    return ((head ^ static_cast<uint32_t>(bucket.head)) |
-            (tail ^ static_cast<uint32_t>(bucket.tail))) == 0
-               ? bucket.bit
-               : 0;
-  }
-  return BytesEqual(q, Filter.needles[bucket.needle].text, length)
-             ? bucket.bit
-             : 0;
-}
-
-// The bits of the needles whose start bytes, first, stand at p, as
-// NeedleAt takes it.
-inline FoundTexts NeedlesAt(const unsigned char* p,
-                            const unsigned char* textStart,
-                            const unsigned char* textEnd, uint32_t first) {
-  const StartBucket* bucket = &Filter.needlesByStart[StartHash(first)];
-  if (bucket->start != first) return 0;
-  FoundTexts found = 0;
-  for (;;) {
-    found |= NeedleAt(p, textStart, textEnd, *bucket);
-    if (bucket->later == 0) return found;
-    bucket = &Filter.markedNeedles[bucket->later - 1];
-  }
-}
-
-// The needles of the marked places from mark on of a text of the block s,
-// [offset, end), whose bytes are taken by startBytes.
-template <typename StartBytes>
-inline FoundTexts NeedlesFromMark(const unsigned char* s, size_t offset,
-                                  size_t end, const uint64_t* starts,
-                                  size_t mark, StartBytes startBytes) {
-  // A needle's start bytes stand only at the places from which the rest of
-  // the needle fits: [offset, last] in the block, s being where the block
-  // would begin. Each mark is found from the one before: the bits of its
-  // word after it.
-  const size_t last = end - Filter.markReach;
-  FoundTexts found = 0;
-  for (size_t at = mark; at <= last;) {
-    found |= NeedlesAt(s + at, s + offset, s + end, startBytes(s + at));
-    // at + 1 is at most last + 1, a place of the block.
-    ++at;
-    uint64_t bits = starts[at / 64] >> (at % 64);
-    while (bits == 0) {
-      at = (at | 63) + 1;
-      if (at > last) return found;
-      bits = starts[at / 64];
-    }
-    at += static_cast<size_t>(std::countr_zero(bits));
-  }
-  return found;
-}
-
-// NeedlesFromMark for start bytes fewer than kStartBytes, as for the
-// shortest needles: kept out of line, the common case then stays short.
-[[gnu::noinline]] FoundTexts NeedlesFromMarkOfFewBytes(
-    const unsigned char* s, size_t offset, size_t end, const uint64_t* starts,
-    size_t mark) {
-  const size_t bytes = Filter.startTables.bytes;
-  return NeedlesFromMark(s, offset, end, starts, mark,
-                         [bytes](const unsigned char* p) {
-                           return GroupEndingAt(p, bytes - 1, bytes);
-                         });
-}
-
-}  // namespace
-
 FoundTexts ConfirmMarkedTexts(std::string_view text, size_t offset,
                               const uint64_t* starts) {
   if (text.size() < Filter.windowLength) return 0;
@@ -575,20 +439,22 @@ FoundTexts ConfirmMarkedTexts(std::string_view text, size_t offset,
       text, offset, starts, NextMarkedByte(starts, offset, offset + text.size()));
 }
 
-FoundTexts ConfirmMarkedTextsFrom(std::string_view text, size_t offset,
-                                  const uint64_t* starts, size_t mark) {
-  const size_t n = text.size();
-  if (n < Filter.windowLength) return 0;
+FoundTexts ConfirmMarkedTextsOfFewBytes(std::string_view text, size_t offset,
+                                        const uint64_t* starts, size_t mark) {
+  const size_t bytes = MarkTables.bytes;
+  // Before a build with start tables bytes is 0.
+  if (bytes == 0 || text.size() < MarkTables.windowLength) return 0;
   const auto* s = reinterpret_cast<const unsigned char*>(text.data()) - offset;
-  // With kStartBytes start bytes every needle is longer from them on, so
-  // four bytes from a mark lie in the text.
-  const FoundTexts found =
-      Filter.startTables.bytes == kStartBytes
-          ? NeedlesFromMark(s, offset, offset + n, starts, mark, StartBytesAt)
-          : NeedlesFromMarkOfFewBytes(s, offset, offset + n, starts, mark);
-  // The bits of the buckets hold the texts equal to their needles: only
-  // the longer covered texts are left to search.
-  if ((found & Filter.longerCoverBits) == 0) return found;
+  const FoundTexts found = marked_texts::NeedlesFromMark(
+      s, offset, offset + text.size(), starts, mark,
+      [bytes](const unsigned char* p) {
+        return GroupEndingAt(p, bytes - 1, bytes);
+      });
+  if ((found & MarkTables.longerCoverBits) == 0) return found;
+  return AddLongerCoveredTexts(text, found);
+}
+
+FoundTexts AddLongerCoveredTexts(std::string_view text, FoundTexts found) {
   return AddTextsOfCovers(text, found);
 }
 
@@ -606,5 +472,5 @@ void ResetLineFilter() {
   Filter.placeCount = 0;
   std::memset(Filter.firstPlace, 0, sizeof Filter.firstPlace);
   Filter.startTables = PlatStartTables{};
-  Filter.markReach = 0;
+  MarkTables = MarkedTextTables{};
 }

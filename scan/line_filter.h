@@ -10,6 +10,7 @@
 
 #include "platform/simd_bytes.h"
 #include "scan/block_pieces.h"
+#include "scan/marked_texts.h"
 #include "templates/template_table.h"
 
 // The texts of the template table that the dispatcher searches lines for,
@@ -20,10 +21,8 @@ inline constexpr TemplateSlot kFilterSlots[] = {
     PfxRecvDoneA, PfxSendDoneA, PfxRecvDoneB,      PfxSendDoneB,
     PfxTraffic};
 
-// Bit i stands for the i-th text of the build (kFilterSlots[i] after
-// BuildLineFilter). A build keeps at most kLineFilterTextsMax texts.
-using FoundTexts = uint32_t;
-constexpr size_t kLineFilterTextsMax = 32;
+// Bit i of FoundTexts (scan/marked_texts.h) stands for the i-th text of
+// the build, kFilterSlots[i] after BuildLineFilter.
 
 // The bit of a slot of kFilterSlots; 0 for any other slot.
 constexpr FoundTexts FoundBit(TemplateSlot slot) {
@@ -60,10 +59,8 @@ const PlatStartTables* LineFilterStartTables();
 // holds none.
 FoundTexts ConfirmMarkedTexts(std::string_view text, size_t offset,
                               const uint64_t* starts);
-// The same where mark, in the text or past it, is its first marked place:
-// the search for it is left out.
-FoundTexts ConfirmMarkedTextsFrom(std::string_view text, size_t offset,
-                                  const uint64_t* starts, size_t mark);
+// The same where mark, in the text or past it, is its first marked place,
+// the search for it left out, is ConfirmMarkedTextsFrom (marked_texts.h).
 // Whether a byte of [from, to) is marked, for from < to.
 inline bool AnyMarkIn(const uint64_t* marks, size_t from, size_t to) {
   const size_t first = from / 64;
