@@ -2,6 +2,7 @@
 // a worker and then taken by the calling thread in sequence.
 #include "scan/block_pipeline.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -17,8 +18,25 @@ namespace {
 
 constexpr uint64_t kNoBlock = UINT64_MAX;
 
-// One block and whether it is analysed, waiting to be taken.
+// Two blocks a worker, and two for the taker's help, keep each one busy
+// while the taker takes; at most twelve, each 64 KB and some 50 KB of its
+// analysis: on 15 processors, 1 GB log, medians of 9 runs by turns, 12
+// blocks for 6 workers ran in 0.33 s as 18 for 8 did in 0.32 s and the
+// run before in 0.33 s, for 0.6 MB less; 10 blocks took 0.37 s, 8 took
+// 0.42 s.
+constexpr size_t kRingBlocksMax = 12;
+
+// One block and whether it is analysed, waiting to be taken. The room for
+// the most events and scans a block can have is taken here, on the calling
+// thread, and kept from block to block: a worker then allocates nothing,
+// and a thread that never allocates gets no allocator arena of its own
+// (eight workers' arenas, with the growth of the scans' vectors, took
+// 1.1 MB). The room is only address space until events are written.
 struct BlockSlot {
+  BlockSlot() {
+    block.events.reserve(kLogBlockEventsMax);
+    block.scans.reserve(kLogBlockEventsMax);
+  }
   LogBlock block;
   std::atomic<bool> ready{false};
 };
@@ -57,7 +75,7 @@ struct BlockSlot {
 struct Ring {
   Ring(size_t workers, bool analyseEveryTimedLine)
       : everyTimedLine(analyseEveryTimedLine),
-        slots(2 * (workers + 1)),
+        slots(std::min(2 * (workers + 1), kRingBlocksMax)),
         wakeSlots(workers / 2 + 1) {}
 
   const bool everyTimedLine;  // of AnalyseLogBlock
@@ -185,8 +203,6 @@ void RunBlockPipeline(LogBlockReader* reader, size_t workers,
     alone();
     return;
   }
-  // Two blocks a worker, and two for the taker's help, keep each one busy
-  // while the taker takes.
   Ring ring(workers, everyTimedLine);
   Workers pool{&ring, {}};
   // Room first: a thread that started must never be lost to an allocation.
