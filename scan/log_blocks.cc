@@ -520,12 +520,14 @@ void AnalyseLogBlock(LogBlock* block, bool everyTimedLine) {
   block->scans.clear();
   char* data = block->data.get();
   const size_t size = block->size;
-  // The marks, in arrays of the thread's own: the marking writes every
-  // word of the block and nothing reads past them, so that they needn't
-  // be cleared for each block.
-  thread_local uint64_t lineEnds[PlatMarkWords(kLogBlockSize)];
-  thread_local uint64_t nuls[PlatMarkWords(kLogBlockSize)];
-  thread_local uint64_t starts[PlatMarkWords(kLogBlockSize)];
+  // The marks, on the stack of the thread that analyses: the marking
+  // writes every word of the block and nothing reads past them, so that
+  // they needn't be cleared for each block. Not thread_local: every thread
+  // of the process, the report writers' too, would get 24 KB of them
+  // cleared at its start.
+  uint64_t lineEnds[PlatMarkWords(kLogBlockSize)];
+  uint64_t nuls[PlatMarkWords(kLogBlockSize)];
+  uint64_t starts[PlatMarkWords(kLogBlockSize)];
   // The searched texts are found from the marks of their starts where the
   // processor has byte shuffles (SSSE3); without them the line filter's
   // sampling of each line costs less than marking byte by byte.
