@@ -337,7 +337,13 @@ void WriteAddress(JsonWriter* json, const AddrStats& record, int64_t base) {
 // the same separator at the same depth, so each text is the bytes that one
 // writer would have written there. The addresses are taken a round of
 // chunks at a time, so that the document in memory stays bounded.
-constexpr size_t kChunkAddresses = 64;
+// The chunks' texts are made once, on this thread, with room for a chunk
+// (an object is under kAddressBytes), and kept from round to round: a
+// thread that allocates gets an allocator arena of its own, and seven
+// arenas of 64 addresses' growing texts took some 2.5 MB of a run that
+// otherwise stays under 8 MB. Chunks of 16 keep the texts at 64 KB.
+constexpr size_t kChunkAddresses = 16;
+constexpr size_t kAddressBytes = 4096;
 constexpr unsigned kAddressThreads = 8;
 
 void WriteAddresses(JsonWriter* json, const RunModel& model) {
@@ -348,6 +354,7 @@ void WriteAddresses(JsonWriter* json, const RunModel& model) {
   // The code page's table is made before any thread reads it.
   if (threads > 1) CodePageKeepsAscii();
   std::vector<const AddrStats*> round;
+  std::vector<JsonWriter> writers;
   const AddrStats* record = model.firstAddress;
   while (record != nullptr) {
     round.clear();
@@ -368,10 +375,16 @@ void WriteAddresses(JsonWriter* json, const RunModel& model) {
     }
     // Chunk 0 into the document itself, the others beside it; a chunk
     // whose thread can't be had is formatted here after chunk 0.
-    std::vector<JsonWriter> writers(chunks);
+    if (writers.size() < chunks) {
+      writers.resize(chunks);
+      for (size_t chunk = 1; chunk < chunks; ++chunk) {
+        writers[chunk].text.reserve(kChunkAddresses * kAddressBytes);
+      }
+    }
     std::vector<std::thread> started(chunks);
     for (size_t chunk = 1; chunk < chunks; ++chunk) {
       JsonWriter& writer = writers[chunk];
+      writer.text.clear();
       writer.depth = json->depth;
       writer.first = false;
       PlatStartThread(&started[chunk],
