@@ -33,10 +33,13 @@ namespace {
 // of twice as many batches rides out more of the moments in which the
 // system holds up its writes before the pass must wait for a batch (the
 // 1 GB log with /o: /s: /i: --json= --csv=, medians of 9 and 11 rounds:
-// 0.59 and 0.61 s with 8 batches, 0.56 and 0.59 s with 16).
+// 0.59 and 0.61 s with 8 batches, 0.56 and 0.59 s with 16). Twelve ride
+// them out as well as sixteen did (the same log and reports, medians of 11
+// rounds by turns: 0.32 s for both on 15 processors, 0.79 s against 0.81 s
+// on two), for 96 KB less.
 constexpr size_t kBatchRows = 256;
 constexpr size_t kBatches = 8;
-constexpr size_t kBatchesOfTwoStreams = 16;
+constexpr size_t kBatchesOfTwoStreams = 12;
 // The rows go to the thread wherever there are two processors or more: on
 // two, a run with the files list alone took 1.13 s with the thread and
 // 1.25 s without (1 GB log, taskset -c 8,9), the pass's thread being the
