@@ -1,6 +1,7 @@
 // Reading the log in blocks and the analysis of one block.
 #include "scan/log_blocks.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/cpu.h"
@@ -288,6 +289,30 @@ inline void NoteUntimed(const uint64_t* lineEnds, size_t first, size_t start,
   *untimedEnd = lineEnd + 1;
 }
 
+// The first mark at or after from in marks whose word after the block's
+// last holds a mark (a sentinel, at the block's end or past it): the search
+// tests no bound.
+inline size_t NextMarkBeforeSentinel(const uint64_t* marks, size_t from) {
+  size_t word = from / 64;
+  uint64_t bits = marks[word] & (~uint64_t{0} << (from % 64));
+  while (bits == 0) bits = marks[++word];
+  return word * 64 + static_cast<size_t>(std::countr_zero(bits));
+}
+
+// Moves the walk of the line-end marks to the next word that has one: word
+// and wordAt (the byte of its lowest bit) move with it, bits gets its
+// marks. False, with the three as they were, when word is the last.
+inline bool NextLineEndWord(const uint64_t* lastWord, const uint64_t** word,
+                            char** wordAt, uint64_t* bits) {
+  do {
+    if (*word >= lastWord) return false;
+    ++*word;
+    *wordAt += 64;
+    *bits = **word;
+  } while (*bits == 0);
+  return true;
+}
+
 // The first pass: the common lines of a block without NULs, from the
 // cursor's place on, after the block's first timed line, each a line
 // shorter than a piece that is no date line (a line that begins with the
@@ -299,7 +324,9 @@ inline void NoteUntimed(const uint64_t* lineEnds, size_t first, size_t start,
 // pass calls nothing and keeps few values, so that they stay in registers:
 // the timed lines are counted as the lines less the others, the sizes of
 // the noted lines are worked out by the second pass, and the last timed
-// one's at the end.
+// one's at the end. The common line is reached through pointers (its start,
+// its line end, the next mark), which address its bytes at once; the word
+// of line-end marks is moved on only when its last mark is taken.
 [[gnu::noinline]] PassStop NoteCommonLines(LineWalk* walk, NotedLine* notes,
                                            size_t* noted,
                                            std::string_view* stopLine,
@@ -314,132 +341,154 @@ inline void NoteUntimed(const uint64_t* lineEnds, size_t first, size_t start,
   BlockPieceCursor::Position& position = walk->pieces.position;
   char* const data = walk->pieces.data();
   const uint64_t* const lineEnds = walk->pieces.lineEnds();
-  const size_t lastBase = (walk->pieces.words() - 1) * 64;
+  const uint64_t* const lastWord = lineEnds + (walk->pieces.words() - 1);
+  const uint64_t* word = lineEnds + position.word;
+  char* wordAt = data + position.word * 64;
   // The next mark as a value of its own, not in the MarkedTextsInOrder,
   // so that it stays in a register.
   const uint64_t* const starts = walk->marked.starts();
   const size_t size = walk->marked.size();
   uint64_t bits = position.bits;
-  size_t at = position.at;
+  char* start = data + position.at;
   const uint64_t firstIndex = walk->lineIndex;
   uint64_t lineIndex = firstIndex;
   uint64_t untimed = 0;  // lines counted here that aren't timed
   // The last timed line is found at the end from the untimed ones, which
   // are rare: where the last of them ends, and the timed line before the
   // first of the last run of them.
-  const size_t first = at;
+  const size_t first = position.at;
   size_t untimedEnd = kNoTimedLine;
   size_t timedBeforeUntimed = kNoTimedLine;
   uint64_t previousStamp = walk->previousStamp;
-  size_t nextMark = walk->marked.next();
+  const char* nextMark = data + walk->marked.next();
   NotedLine* note = notes;
   const NotedLine* const notesEnd = notes + kNotesMax;
   PassStop stop = PassStop::kNotesFull;
-  size_t base = position.word * 64;  // the offset of the word of bits
-  for (;;) {
-    if (bits == 0) {
-      // The cursor moves past the last word after the last line end.
-      if (base >= lastBase) {
-        stop = PassStop::kPiece;
-        break;
-      }
-      base += 64;
-      bits = lineEnds[base / 64];
-      continue;
-    }
-    const size_t lineEnd = base + static_cast<unsigned>(std::countr_zero(bits));
-    const size_t start = at;
-    // One test for the rare lengths (without the line end): short lines,
-    // and the line ends that cut pieces passed, which give a length past
-    // the piece.
-    if (lineEnd - start - kCommonMin >= kLinePieceMax - 1 - kCommonMin)
-        [[unlikely]] {
-      if (lineEnd - start >= kLinePieceMax - 1) {
-        stop = PassStop::kPiece;
-        break;
-      }
-      // A short timed line, or a short line that may be a date line,
-      // stops the pass; its CR LF becomes "\n" first, as for any line.
-      if (lineEnd > start && data[lineEnd - 1] == '\r') {
-        data[lineEnd - 1] = '\n';
-      }
-      const std::string_view piece = PieceEndingAt(data, start, lineEnd);
-      bits &= bits - 1;
-      at = lineEnd + 1;
-      if (piece.size() >= 2 &&
-          (IsTimedLine(piece) || static_cast<unsigned char>(piece[0]) == 0xC4)) {
-        stop = PassStop::kLine;
-        *stopLine = piece;
-        *stopOffset = start;
-        break;
-      }
-      NoteUntimed(lineEnds, first, start, lineEnd, &untimedEnd,
-                  &timedBeforeUntimed);
-      ++lineIndex;
-      ++untimed;
-      continue;
-    }
-    // Every CR LF becomes "\n" in the block, read later or not, as the
-    // cursor leaves it; the byte is stored back whatever it is, which
-    // takes fewer instructions than a test that skips the store.
-    char& beforeEnd = data[lineEnd - 1];
-    beforeEnd = beforeEnd == '\r' ? '\n' : beforeEnd;
-    const char* line = data + start;
-    uint32_t colons;
-    std::memcpy(&colons, line + 2, sizeof colons);
-    if constexpr (std::endian::native == std::endian::big) {
-      colons = __builtin_bswap32(colons);
-    }
-    if ((colons & kColonsMask) != kColons) [[unlikely]] {
-      if (static_cast<unsigned char>(line[0]) == 0xC4) {
-        stop = PassStop::kLine;  // maybe a date line
-        *stopLine = PieceEndingAt(data, start, lineEnd);
-        *stopOffset = start;
-        bits &= bits - 1;
-        at = lineEnd + 1;
-        break;
-      }
-      NoteUntimed(lineEnds, first, start, lineEnd, &untimedEnd,
-                  &timedBeforeUntimed);
-      bits &= bits - 1;
-      at = lineEnd + 1;
-      ++lineIndex;
-      ++untimed;
-      continue;
-    }
-    const uint64_t stamp = PlatLoadBigEndian64(line);
-    // A mark at the line's last byte or later holds no text of it (every
-    // text has two bytes or more): the line end bounds the test. The next
-    // mark is found again only when the one kept lies before the message.
-    bool isMarked = false;
-    if (nextMark < lineEnd) {
-      if (nextMark < start + kMessageColumn) {
-        nextMark = NextMarkedByte(starts, start + kMessageColumn, size);
-      }
-      isMarked = nextMark < lineEnd;
-    }
-    if (isMarked || stamp < previousStamp) {
-      note->index = static_cast<uint32_t>(lineIndex);
-      note->offset = static_cast<uint32_t>(start);
-      note->lineEnd = static_cast<uint32_t>(lineEnd);
-      note->flags = stamp < previousStamp ? uint8_t{kEventDateMoves} : 0;
-      // A line is shorter than a piece, and its message starts after 0.
-      note->mark = isMarked ? static_cast<uint16_t>(nextMark - start) : 0;
-      note->stamp = stamp;
-      if (++note == notesEnd) {
-        previousStamp = stamp;
-        bits &= bits - 1;
-        at = lineEnd + 1;
-        ++lineIndex;
-        break;
-      }
-    }
-    previousStamp = stamp;
-    bits &= bits - 1;
-    at = lineEnd + 1;
+  // Past the line at start, whose line end is end: to the next line end,
+  // false when there is none; and the line counted.
+  auto pass = [&](char* end) {
+    start = end + 1;
     ++lineIndex;
+    bits &= bits - 1;
+    return bits != 0 || NextLineEndWord(lastWord, &word, &wordAt, &bits);
+  };
+  // Stops the pass at the line at start, piece, whose line end is end:
+  // kLine, with the walk past it.
+  auto stopAtLine = [&](char* end, std::string_view piece) {
+    stop = PassStop::kLine;
+    *stopLine = piece;
+    *stopOffset = static_cast<size_t>(start - data);
+    start = end + 1;
+    bits &= bits - 1;
+  };
+  // Past the untimed line at start as pass() goes past a line, noted.
+  auto passUntimed = [&](char* end) {
+    NoteUntimed(lineEnds, first, static_cast<size_t>(start - data),
+                static_cast<size_t>(end - data), &untimedEnd,
+                &timedBeforeUntimed);
+    ++untimed;
+    return pass(end);
+  };
+  // Notes the timed line at start, whose line end is end, that has a mark
+  // in its message or moves the date; true when the notes are full, with
+  // the walk past it.
+  auto addNote = [&](char* end, uint64_t stamp, bool isMarked) {
+    note->index = static_cast<uint32_t>(lineIndex);
+    note->offset = static_cast<uint32_t>(start - data);
+    note->lineEnd = static_cast<uint32_t>(end - data);
+    note->flags = stamp < previousStamp ? uint8_t{kEventDateMoves} : 0;
+    // A line is shorter than a piece, and its message starts after 0.
+    note->mark = isMarked ? static_cast<uint16_t>(nextMark - start) : 0;
+    note->stamp = stamp;
+    if (++note != notesEnd) return false;
+    previousStamp = stamp;
+    start = end + 1;
+    ++lineIndex;
+    bits &= bits - 1;
+    return true;
+  };
+  if (bits != 0 || NextLineEndWord(lastWord, &word, &wordAt, &bits)) {
+    for (;;) {
+      char* const end = wordAt + std::countr_zero(bits);
+      // One test for the rare lengths (without the line end): short lines,
+      // and the line ends that cut pieces passed, which give a length past
+      // the piece.
+      const size_t length = static_cast<size_t>(end - start);
+      if (length - kCommonMin >= kLinePieceMax - 1 - kCommonMin)
+          [[unlikely]] {
+        if (length >= kLinePieceMax - 1) {
+          stop = PassStop::kPiece;
+          break;
+        }
+        // A short timed line, or a short line that may be a date line,
+        // stops the pass; its CR LF becomes "\n" first, as for any line.
+        if (end > start && end[-1] == '\r') end[-1] = '\n';
+        const std::string_view piece =
+            PieceEndingAt(data, static_cast<size_t>(start - data),
+                          static_cast<size_t>(end - data));
+        if (piece.size() >= 2 &&
+            (IsTimedLine(piece) ||
+             static_cast<unsigned char>(piece[0]) == 0xC4)) {
+          stopAtLine(end, piece);
+          break;
+        }
+        if (!passUntimed(end)) {
+          stop = PassStop::kPiece;
+          break;
+        }
+        continue;
+      }
+      // Every CR LF becomes "\n" in the block, read later or not, as the
+      // walk leaves it.
+      if (end[-1] == '\r') end[-1] = '\n';
+      uint32_t colons;
+      std::memcpy(&colons, start + 2, sizeof colons);
+      if constexpr (std::endian::native == std::endian::big) {
+        colons = __builtin_bswap32(colons);
+      }
+      if ((colons & kColonsMask) != kColons) [[unlikely]] {
+        if (static_cast<unsigned char>(start[0]) == 0xC4) {
+          // Maybe a date line.
+          stopAtLine(end, PieceEndingAt(data, static_cast<size_t>(start - data),
+                                        static_cast<size_t>(end - data)));
+          break;
+        }
+        if (!passUntimed(end)) {
+          stop = PassStop::kPiece;
+          break;
+        }
+        continue;
+      }
+      const uint64_t stamp = PlatLoadBigEndian64(start);
+      // A mark at the line's last byte or later holds no text of it (every
+      // text has two bytes or more): the line end bounds the test. The next
+      // mark is found again only when the one kept lies before the message.
+      if (nextMark < end) [[unlikely]] {
+        if (nextMark < start + kMessageColumn) {
+          nextMark = data + NextMarkBeforeSentinel(
+                                starts, static_cast<size_t>(start - data) +
+                                            kMessageColumn);
+        }
+        const bool isMarked = nextMark < end;
+        if ((isMarked || stamp < previousStamp) &&
+            addNote(end, stamp, isMarked)) {
+          break;
+        }
+      } else if (stamp < previousStamp && addNote(end, stamp, false))
+          [[unlikely]] {
+        break;
+      }
+      previousStamp = stamp;
+      if (!pass(end)) {
+        stop = PassStop::kPiece;
+        break;
+      }
+    }
+  } else {
+    stop = PassStop::kPiece;
   }
-  position.word = base / 64;
+  const size_t at = static_cast<size_t>(start - data);
+  position.word = static_cast<size_t>(word - lineEnds);
   position.bits = bits;
   position.at = at;
   walk->lineIndex = static_cast<uint32_t>(lineIndex);
@@ -460,7 +509,8 @@ inline void NoteUntimed(const uint64_t* lineEnds, size_t first, size_t start,
                       PieceEndingAt(data, lastTimedStart, lineEnd).size();
   }
   walk->previousStamp = previousStamp;
-  walk->marked.Skip(nextMark);
+  // The sentinel's mark lies at the block's end or past it.
+  walk->marked.Skip(std::min(static_cast<size_t>(nextMark - data), size));
   *noted = static_cast<size_t>(note - notes);
   return stop;
 }
@@ -524,10 +574,11 @@ void AnalyseLogBlock(LogBlock* block, bool everyTimedLine) {
   // writes every word of the block and nothing reads past them, so that
   // they needn't be cleared for each block. Not thread_local: every thread
   // of the process, the report writers' too, would get 24 KB of them
-  // cleared at its start.
+  // cleared at its start. The starts have a word after the block's last,
+  // which holds the sentinel of the walk of the common lines.
   uint64_t lineEnds[PlatMarkWords(kLogBlockSize)];
   uint64_t nuls[PlatMarkWords(kLogBlockSize)];
-  uint64_t starts[PlatMarkWords(kLogBlockSize)];
+  uint64_t starts[PlatMarkWords(kLogBlockSize) + 1];
   // The searched texts are found from the marks of their starts where the
   // processor has byte shuffles (SSSE3); without them the line filter's
   // sampling of each line costs less than marking byte by byte.
@@ -541,6 +592,7 @@ void AnalyseLogBlock(LogBlock* block, bool everyTimedLine) {
   }
   const bool anyNul =
       PlatMarkBlock(data, size, tables, {lineEnds, nuls, starts});
+  starts[PlatMarkWords(size)] = 1;
   LineWalk walk{block,
                 block->events.data(),
                 data,
