@@ -5,8 +5,10 @@
 #ifndef KORVATH_SCAN_LINE_SCAN_H_
 #define KORVATH_SCAN_LINE_SCAN_H_
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <string_view>
 
 #include "base/capacities.h"
@@ -83,10 +85,59 @@ ScannedLine ScanRecognisedLine(std::string_view text, TemplateSlot slot);
 void ScanRecognisedLineInto(std::string_view text, TemplateSlot slot,
                             ScannedLine* line);
 
+namespace line_scan_ahead {
+
+// Each searched text, by its bit, and the template its line is scanned
+// with, in the dispatcher's order.
+struct AheadEntry {
+  FoundTexts bit;
+  TemplateSlot slot;
+};
+inline constexpr AheadEntry kAheadOrder[] = {
+    {FoundBit(PfxAddress), TplAddress},     {FoundBit(PfxSent), TplSent},
+    {FoundBit(PfxRecv), TplRecv},           {FoundBit(PfxZSend), TplZSend},
+    {FoundBit(PfxZRecv), TplZRecv},         {FoundBit(PfxRecvDoneA), TplRecvDoneA},
+    {FoundBit(PfxSendDoneA), TplSendDoneA}, {FoundBit(PfxRecvDoneB), TplRecvDoneB},
+    {FoundBit(PfxSendDoneB), TplSendDoneB}, {FoundBit(PfxTraffic), TplTraffic},
+};
+
+// The order's bits rise, so the first of them a line holds is its lowest:
+// one count of trailing zeros finds it, and a table its template.
+constexpr bool AheadBitsRise() {
+  for (size_t i = 1; i < std::size(kAheadOrder); ++i) {
+    if (kAheadOrder[i].bit <= kAheadOrder[i - 1].bit) return false;
+  }
+  return true;
+}
+static_assert(AheadBitsRise());
+
+constexpr FoundTexts AheadBits() {
+  FoundTexts bits = 0;
+  for (const AheadEntry& entry : kAheadOrder) bits |= entry.bit;
+  return bits;
+}
+
+struct AheadSlots {
+  TemplateSlot of[kLineFilterTextsMax] = {};
+  constexpr AheadSlots() {
+    for (const AheadEntry& entry : kAheadOrder) {
+      of[std::countr_zero(entry.bit)] = entry.slot;
+    }
+  }
+};
+inline constexpr AheadSlots kAheadSlots;
+
+}  // namespace line_scan_ahead
+
 // The template a line holding these searched texts is scanned with when it
 // is scanned ahead: the first of address, plain transfer, batch start,
 // completion, traffic in the dispatcher's order. kTemplateSlotCount for a
-// line with none (a session end, or no text).
-TemplateSlot AheadScanSlot(FoundTexts found);
+// line with none (a session end, or no text). Inline: the block analysis
+// asks it for each line with texts.
+inline TemplateSlot AheadScanSlot(FoundTexts found) {
+  const FoundTexts ahead = found & line_scan_ahead::AheadBits();
+  if (ahead == 0) return kTemplateSlotCount;
+  return line_scan_ahead::kAheadSlots.of[std::countr_zero(ahead)];
+}
 
 #endif  // KORVATH_SCAN_LINE_SCAN_H_
