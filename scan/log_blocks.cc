@@ -290,8 +290,8 @@ inline void NoteUntimed(const uint64_t* lineEnds, size_t first, size_t start,
 }
 
 // The first mark at or after from in marks whose word after the block's
-// last holds a mark (a sentinel, at the block's end or past it): the search
-// tests no bound.
+// last is all marks (a sentinel, at the block's end and past it): the
+// search tests no bound. from lies before that word's end.
 inline size_t NextMarkBeforeSentinel(const uint64_t* marks, size_t from) {
   size_t word = from / 64;
   uint64_t bits = marks[word] & (~uint64_t{0} << (from % 64));
@@ -299,18 +299,23 @@ inline size_t NextMarkBeforeSentinel(const uint64_t* marks, size_t from) {
   return word * 64 + static_cast<size_t>(std::countr_zero(bits));
 }
 
+// The line-end marks of a block are followed by kLineEndGapWords words
+// without one and a word with one (a sentinel), which lies a piece or more
+// past any place in the block: the walk of the common lines takes it as
+// the end of a line longer than a piece, which stops it, and so it needs
+// no test for the last word.
+constexpr size_t kLineEndGapWords = (kLinePieceMax + 63) / 64;
+
 // Moves the walk of the line-end marks to the next word that has one: word
 // and wordAt (the byte of its lowest bit) move with it, bits gets its
-// marks. False, with the three as they were, when word is the last.
-inline bool NextLineEndWord(const uint64_t* lastWord, const uint64_t** word,
-                            char** wordAt, uint64_t* bits) {
+// marks.
+inline void NextLineEndWord(const uint64_t** word, char** wordAt,
+                            uint64_t* bits) {
   do {
-    if (*word >= lastWord) return false;
     ++*word;
     *wordAt += 64;
     *bits = **word;
   } while (*bits == 0);
-  return true;
 }
 
 // The first pass: the common lines of a block without NULs, from the
@@ -364,13 +369,13 @@ inline bool NextLineEndWord(const uint64_t* lastWord, const uint64_t** word,
   NotedLine* note = notes;
   const NotedLine* const notesEnd = notes + kNotesMax;
   PassStop stop = PassStop::kNotesFull;
-  // Past the line at start, whose line end is end: to the next line end,
-  // false when there is none; and the line counted.
+  // Past the line at start, whose line end is end: to the next line end;
+  // and the line counted.
   auto pass = [&](char* end) {
     start = end + 1;
     ++lineIndex;
     bits &= bits - 1;
-    return bits != 0 || NextLineEndWord(lastWord, &word, &wordAt, &bits);
+    if (bits == 0) NextLineEndWord(&word, &wordAt, &bits);
   };
   // Stops the pass at the line at start, piece, whose line end is end:
   // kLine, with the walk past it.
@@ -387,7 +392,7 @@ inline bool NextLineEndWord(const uint64_t* lastWord, const uint64_t** word,
                 static_cast<size_t>(end - data), &untimedEnd,
                 &timedBeforeUntimed);
     ++untimed;
-    return pass(end);
+    pass(end);
   };
   // Notes the timed line at start, whose line end is end, that has a mark
   // in its message or moves the date; true when the notes are full, with
@@ -407,85 +412,87 @@ inline bool NextLineEndWord(const uint64_t* lastWord, const uint64_t** word,
     bits &= bits - 1;
     return true;
   };
-  if (bits != 0 || NextLineEndWord(lastWord, &word, &wordAt, &bits)) {
-    for (;;) {
-      char* const end = wordAt + std::countr_zero(bits);
-      // One test for the rare lengths (without the line end): short lines,
-      // and the line ends that cut pieces passed, which give a length past
-      // the piece.
-      const size_t length = static_cast<size_t>(end - start);
-      if (length - kCommonMin >= kLinePieceMax - 1 - kCommonMin)
-          [[unlikely]] {
-        if (length >= kLinePieceMax - 1) {
-          stop = PassStop::kPiece;
-          break;
-        }
-        // A short timed line, or a short line that may be a date line,
-        // stops the pass; its CR LF becomes "\n" first, as for any line.
-        if (end > start && end[-1] == '\r') end[-1] = '\n';
-        const std::string_view piece =
-            PieceEndingAt(data, static_cast<size_t>(start - data),
-                          static_cast<size_t>(end - data));
-        if (piece.size() >= 2 &&
-            (IsTimedLine(piece) ||
-             static_cast<unsigned char>(piece[0]) == 0xC4)) {
-          stopAtLine(end, piece);
-          break;
-        }
-        if (!passUntimed(end)) {
-          stop = PassStop::kPiece;
-          break;
-        }
-        continue;
-      }
-      // Every CR LF becomes "\n" in the block, read later or not, as the
-      // walk leaves it.
-      if (end[-1] == '\r') end[-1] = '\n';
-      uint32_t colons;
-      std::memcpy(&colons, start + 2, sizeof colons);
-      if constexpr (std::endian::native == std::endian::big) {
-        colons = __builtin_bswap32(colons);
-      }
-      if ((colons & kColonsMask) != kColons) [[unlikely]] {
-        if (static_cast<unsigned char>(start[0]) == 0xC4) {
-          // Maybe a date line.
-          stopAtLine(end, PieceEndingAt(data, static_cast<size_t>(start - data),
-                                        static_cast<size_t>(end - data)));
-          break;
-        }
-        if (!passUntimed(end)) {
-          stop = PassStop::kPiece;
-          break;
-        }
-        continue;
-      }
-      const uint64_t stamp = PlatLoadBigEndian64(start);
-      // A mark at the line's last byte or later holds no text of it (every
-      // text has two bytes or more): the line end bounds the test. The next
-      // mark is found again only when the one kept lies before the message.
-      if (nextMark < end) [[unlikely]] {
-        if (nextMark < start + kMessageColumn) {
-          nextMark = data + NextMarkBeforeSentinel(
-                                starts, static_cast<size_t>(start - data) +
-                                            kMessageColumn);
-        }
-        const bool isMarked = nextMark < end;
-        if ((isMarked || stamp < previousStamp) &&
-            addNote(end, stamp, isMarked)) {
-          break;
-        }
-      } else if (stamp < previousStamp && addNote(end, stamp, false))
-          [[unlikely]] {
-        break;
-      }
-      previousStamp = stamp;
-      if (!pass(end)) {
+  if (bits == 0) NextLineEndWord(&word, &wordAt, &bits);
+  for (;;) {
+    char* const end = wordAt + std::countr_zero(bits);
+    // One test for the rare lengths (without the line end): short lines,
+    // and the line ends that cut pieces passed, which give a length past
+    // the piece.
+    const size_t length = static_cast<size_t>(end - start);
+    if (length - kCommonMin >= kLinePieceMax - 1 - kCommonMin)
+        [[unlikely]] {
+      if (length >= kLinePieceMax - 1) {
         stop = PassStop::kPiece;
         break;
       }
+      // A short timed line, or a short line that may be a date line,
+      // stops the pass; its CR LF becomes "\n" first, as for any line.
+      if (end > start && end[-1] == '\r') end[-1] = '\n';
+      const std::string_view piece =
+          PieceEndingAt(data, static_cast<size_t>(start - data),
+                        static_cast<size_t>(end - data));
+      if (piece.size() >= 2 &&
+          (IsTimedLine(piece) ||
+           static_cast<unsigned char>(piece[0]) == 0xC4)) {
+        stopAtLine(end, piece);
+        break;
+      }
+      passUntimed(end);
+      continue;
     }
-  } else {
-    stop = PassStop::kPiece;
+    // Every CR LF becomes "\n" in the block, read later or not, as the
+    // walk leaves it.
+    if (end[-1] == '\r') end[-1] = '\n';
+    uint32_t colons;
+    std::memcpy(&colons, start + 2, sizeof colons);
+    if constexpr (std::endian::native == std::endian::big) {
+      colons = __builtin_bswap32(colons);
+    }
+    if ((colons & kColonsMask) != kColons) [[unlikely]] {
+      if (static_cast<unsigned char>(start[0]) == 0xC4) {
+        // Maybe a date line.
+        stopAtLine(end, PieceEndingAt(data, static_cast<size_t>(start - data),
+                                      static_cast<size_t>(end - data)));
+        break;
+      }
+      passUntimed(end);
+      continue;
+    }
+    const uint64_t stamp = PlatLoadBigEndian64(start);
+    // A mark at the line's last byte or later holds no text of it (every
+    // text has two bytes or more): the line end bounds the test. The next
+    // mark is found again only when the one kept lies before the message.
+    if (nextMark < end) [[unlikely]] {
+      if (nextMark < start + kMessageColumn) {
+        nextMark = data + NextMarkBeforeSentinel(
+                              starts, static_cast<size_t>(start - data) +
+                                          kMessageColumn);
+      }
+      const bool isMarked = nextMark < end;
+      if (isMarked || stamp < previousStamp) {
+        const bool full = addNote(end, stamp, isMarked);
+        // The marks left in this line are passed at once: the next one
+        // is searched from the message of the line after it, so that the
+        // test of a common line without marks that follows it holds.
+        if (isMarked) {
+          nextMark = data + NextMarkBeforeSentinel(
+                                starts, static_cast<size_t>(end - data) + 1 +
+                                            kMessageColumn);
+        }
+        if (full) break;
+      }
+    } else if (stamp < previousStamp && addNote(end, stamp, false))
+        [[unlikely]] {
+      break;
+    }
+    previousStamp = stamp;
+    pass(end);
+  }
+  // The sentinel stops the walk as the end of the marks did: past the last
+  // word, with no line end left in it.
+  if (word > lastWord) {
+    word = lastWord;
+    bits = 0;
   }
   const size_t at = static_cast<size_t>(start - data);
   position.word = static_cast<size_t>(word - lineEnds);
@@ -574,9 +581,10 @@ void AnalyseLogBlock(LogBlock* block, bool everyTimedLine) {
   // writes every word of the block and nothing reads past them, so that
   // they needn't be cleared for each block. Not thread_local: every thread
   // of the process, the report writers' too, would get 24 KB of them
-  // cleared at its start. The starts have a word after the block's last,
-  // which holds the sentinel of the walk of the common lines.
-  uint64_t lineEnds[PlatMarkWords(kLogBlockSize)];
+  // cleared at its start. The line ends have the gap and the sentinel
+  // after the block's words; the starts have a word after the block's
+  // last, which holds the sentinel of the walk of the common lines.
+  uint64_t lineEnds[PlatMarkWords(kLogBlockSize) + kLineEndGapWords + 1];
   uint64_t nuls[PlatMarkWords(kLogBlockSize)];
   uint64_t starts[PlatMarkWords(kLogBlockSize) + 1];
   // The searched texts are found from the marks of their starts where the
@@ -592,7 +600,10 @@ void AnalyseLogBlock(LogBlock* block, bool everyTimedLine) {
   }
   const bool anyNul =
       PlatMarkBlock(data, size, tables, {lineEnds, nuls, starts});
-  starts[PlatMarkWords(size)] = 1;
+  starts[PlatMarkWords(size)] = ~uint64_t{0};
+  std::memset(lineEnds + PlatMarkWords(size), 0,
+              kLineEndGapWords * sizeof lineEnds[0]);
+  lineEnds[PlatMarkWords(size) + kLineEndGapWords] = 1;
   LineWalk walk{block,
                 block->events.data(),
                 data,
