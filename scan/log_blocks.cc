@@ -395,15 +395,14 @@ inline void NextLineEndWord(const uint64_t** word, char** wordAt,
     pass(end);
   };
   // Notes the timed line at start, whose line end is end, that has a mark
-  // in its message or moves the date; true when the notes are full, with
-  // the walk past it.
-  auto addNote = [&](char* end, uint64_t stamp, bool isMarked) {
+  // in its message (mark, from the line's start) or moves the date; true
+  // when the notes are full, with the walk past it.
+  auto addNote = [&](char* end, uint64_t stamp, uint16_t mark) {
     note->index = static_cast<uint32_t>(lineIndex);
     note->offset = static_cast<uint32_t>(start - data);
     note->lineEnd = static_cast<uint32_t>(end - data);
     note->flags = stamp < previousStamp ? uint8_t{kEventDateMoves} : 0;
-    // A line is shorter than a piece, and its message starts after 0.
-    note->mark = isMarked ? static_cast<uint16_t>(nextMark - start) : 0;
+    note->mark = mark;
     note->stamp = stamp;
     if (++note != notesEnd) return false;
     previousStamp = stamp;
@@ -468,20 +467,20 @@ inline void NextLineEndWord(const uint64_t** word, char** wordAt,
                               starts, static_cast<size_t>(start - data) +
                                           kMessageColumn);
       }
-      const bool isMarked = nextMark < end;
-      if (isMarked || stamp < previousStamp) {
-        const bool full = addNote(end, stamp, isMarked);
+      if (nextMark < end) {
+        // A line is shorter than a piece, and its message starts after 0.
+        const auto mark = static_cast<uint16_t>(nextMark - start);
         // The marks left in this line are passed at once: the next one
         // is searched from the message of the line after it, so that the
         // test of a common line without marks that follows it holds.
-        if (isMarked) {
-          nextMark = data + NextMarkBeforeSentinel(
-                                starts, static_cast<size_t>(end - data) + 1 +
-                                            kMessageColumn);
-        }
-        if (full) break;
+        nextMark = data + NextMarkBeforeSentinel(
+                              starts, static_cast<size_t>(end - data) + 1 +
+                                          kMessageColumn);
+        if (addNote(end, stamp, mark)) break;
+      } else if (stamp < previousStamp && addNote(end, stamp, 0)) {
+        break;
       }
-    } else if (stamp < previousStamp && addNote(end, stamp, false))
+    } else if (stamp < previousStamp && addNote(end, stamp, 0))
         [[unlikely]] {
       break;
     }
