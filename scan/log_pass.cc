@@ -162,7 +162,9 @@ void TakeTimedLine(const LineEvent& event, PassState* pass) {
 
 // Takes the lines of an analysed block in order: each is counted after it
 // is taken, and only the lines of its events need taking. The current time
-// ends as the stamp of the block's last timed line.
+// ends as the stamp of the block's last timed line. kFromWorker: another
+// thread analysed the block, whose scans are asked for ahead.
+template <bool kFromWorker>
 void TakeLogBlock(const LogBlock& block, PassState* pass,
                   ProgressCounter* progress) {
   const char* data = block.data.get();
@@ -176,7 +178,7 @@ void TakeLogBlock(const LogBlock& block, PassState* pass,
     // A worker wrote the events and scans: asked for early, they arrive
     // from its cache while this thread works on the ones before. The read
     // of a later event's scan index asks for that event's line.
-    if (end - event > static_cast<ptrdiff_t>(kPrefetchAhead)) {
+    if (kFromWorker && end - event > static_cast<ptrdiff_t>(kPrefetchAhead)) {
       const int32_t later = event[kPrefetchAhead].ahead;
       if (later >= 0) {
         // A scan is one cache line.
@@ -280,9 +282,15 @@ bool ScanLog() {
   } passEnd;
   StartListedRows(Settings.filesListStream, Settings.csvStream);
   PlatConsoleHoldBack(CatchUp, &progress);
+  // Without workers this thread analyses each block just before it takes
+  // it: the scans are in its cache already.
   RunBlockPipeline(&reader, workers, pass.chosenDays,
                    [&](const LogBlock& block) {
-    TakeLogBlock(block, &pass, &progress);
+    if (workers == 0) {
+      TakeLogBlock<false>(block, &pass, &progress);
+    } else {
+      TakeLogBlock<true>(block, &pass, &progress);
+    }
   });
   PlatConsoleHoldBack(nullptr, nullptr);
   FinishListedRows();
