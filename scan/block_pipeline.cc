@@ -34,8 +34,8 @@ constexpr size_t kRingBlocksMax = 12;
 // 1.1 MB). The room is only address space until events are written.
 struct BlockSlot {
   BlockSlot() {
+    // The scans' room is taken by the block itself, here too.
     block.events.reserve(kLogBlockEventsMax);
-    block.scans.reserve(kLogBlockEventsMax);
   }
   LogBlock block;
   std::atomic<bool> ready{false};

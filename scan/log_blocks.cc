@@ -132,8 +132,9 @@ namespace {
 // instead of a flag that each timed line tests and clears; the last timed
 // line's offset and size share a word.
 struct LineWalk {
-  LogBlock* block;
   LineEvent* nextEvent;  // where the next event is written
+  ScannedLine* scanRoom;  // the block's scans
+  ScannedLine* nextScan;  // where the next scan is made
   const char* data;
   const PlatStartTables* tables;  // null: the line filter samples each line
   bool everyTimedLine;
@@ -176,13 +177,13 @@ inline LineEvent& AddEvent(LineWalk* walk, uint32_t index,
     FoundTexts found) {
   if (found != 0) flags |= kEventFound;
   if (flags == 0 && !walk->everyTimedLine) return;
-  LogBlock* block = walk->block;
   LineEvent& event = AddEvent(walk, index, line, offset, flags, found);
   StoreStamp(&event, stamp, stampSize);
   TemplateSlot slot = found != 0 ? AheadScanSlot(found) : kTemplateSlotCount;
   if (slot != kTemplateSlotCount) {
-    event.ahead = static_cast<int32_t>(block->scans.size());
-    ScanRecognisedLineInto(text, slot, &block->scans.emplace_back());
+    ScannedLine* scan = walk->nextScan++;
+    event.ahead = static_cast<int32_t>(scan - walk->scanRoom);
+    ScanRecognisedLineInto(text, slot, new (scan) ScannedLine());
   }
 }
 
@@ -573,7 +574,6 @@ void AnalyseLogBlock(LogBlock* block, bool everyTimedLine) {
   // Room for every event a block can have, not written before the walk
   // writes it; the vector is cut to those written at the end.
   block->events.resize(kLogBlockEventsMax);
-  block->scans.clear();
   char* data = block->data.get();
   const size_t size = block->size;
   // The marks, on the stack of the thread that analyses: the marking
@@ -603,8 +603,9 @@ void AnalyseLogBlock(LogBlock* block, bool everyTimedLine) {
   std::memset(lineEnds + PlatMarkWords(size), 0,
               kLineEndGapWords * sizeof lineEnds[0]);
   lineEnds[PlatMarkWords(size) + kLineEndGapWords] = 1;
-  LineWalk walk{block,
-                block->events.data(),
+  LineWalk walk{block->events.data(),
+                block->scans.room(),
+                block->scans.room(),
                 data,
                 tables,
                 everyTimedLine,
@@ -623,6 +624,7 @@ void AnalyseLogBlock(LogBlock* block, bool everyTimedLine) {
   }
   block->events.resize(
       static_cast<size_t>(walk.nextEvent - block->events.data()));
+  block->scans.SetSize(static_cast<size_t>(walk.nextScan - walk.scanRoom));
   block->lineCount = walk.lineIndex;
   block->timedLineCount = walk.timedLineCount;
   block->dateLineCount = walk.dateLineCount;

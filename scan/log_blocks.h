@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <string_view>
 #include <type_traits>
 #include <utility>
@@ -71,6 +72,38 @@ struct EventAllocator : std::allocator<T> {
   }
 };
 
+// The scans of a block's kEventFound lines, in room for as many as a block
+// can have events, each made where the analysis writes it: a new scan needs
+// no test of the room left. Memory is only taken where a scan is written.
+class BlockScans {
+ public:
+  static_assert(std::is_trivially_destructible_v<ScannedLine>);
+
+  BlockScans()
+      : room_(static_cast<ScannedLine*>(::operator new(
+            kLogBlockEventsMax * sizeof(ScannedLine),
+            std::align_val_t{alignof(ScannedLine)}))) {}
+
+  const ScannedLine* data() const { return room_.get(); }
+  size_t size() const { return size_; }
+  const ScannedLine& operator[](size_t i) const { return room_.get()[i]; }
+
+  // The place of the first scan; the analysis makes the scans from there
+  // on, one after the other (as ScannedLine() makes one), and gives their
+  // count.
+  ScannedLine* room() { return room_.get(); }
+  void SetSize(size_t size) { size_ = size; }
+
+ private:
+  struct Free {
+    void operator()(ScannedLine* room) const {
+      ::operator delete(room, std::align_val_t{alignof(ScannedLine)});
+    }
+  };
+  std::unique_ptr<ScannedLine, Free> room_;
+  size_t size_ = 0;
+};
+
 // Blocks lie side by side in the pipeline's ring, analysed on different
 // threads: a cache line of their own each keeps one worker's writes (the
 // events vector grows with each event) away from the others.
@@ -83,7 +116,7 @@ struct alignas(64) LogBlock {
   uint32_t timedLineCount = 0;
   uint32_t dateLineCount = 0;      // of kEventDate lines
   std::vector<LineEvent, EventAllocator<LineEvent>> events;  // in line order
-  std::vector<ScannedLine> scans;  // the scans of kEventFound lines
+  BlockScans scans;  // the scans of kEventFound lines
   bool hasTimedLine = false;
   uint32_t lastTimedOffset = 0;    // the last timed line of the block
   uint32_t lastTimedSize = 0;
