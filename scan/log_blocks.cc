@@ -148,42 +148,47 @@ struct LineWalk {
   uint64_t previousStamp = 0;
 };
 
-// A new event of the walk for the index-th piece, line at offset. It is
-// written in place, each field once: one built on the stack and copied
-// would be read back in wide loads from its narrow stores, which the
-// processor can't forward.
+// A new event of the walk for the index-th piece, line at offset, whose
+// scan is the ahead-th of the block (-1: none). It is written in place,
+// each field once: one built on the stack and copied would be read back in
+// wide loads from its narrow stores, which the processor can't forward.
 inline LineEvent& AddEvent(LineWalk* walk, uint32_t index,
                            std::string_view line, size_t offset,
-                           uint8_t flags, FoundTexts found) {
+                           uint8_t flags, FoundTexts found,
+                           int32_t ahead = -1) {
   LineEvent& event = *walk->nextEvent++;
   event.lineIndex = index;
   event.offset = static_cast<uint32_t>(offset);
   event.size = static_cast<uint32_t>(line.size());
   event.flags = flags;
   event.found = found;
-  event.ahead = -1;
+  event.ahead = ahead;
   return event;
 }
 
 // Gives the timed line at offset, the index-th piece of its block, with
 // the stamp's value, the flags and the searched texts found, its event
-// when it has flags or texts (each timed line with everyTimedLine); a
-// recognised line is scanned. stampSize is that of TimeStampOf the line,
-// text its MessageOf. Inline, so that the second pass of the walk saves
-// and restores its registers once, not for each event.
+// when it has flags or texts (each timed line with everyTimedLine, the
+// walk's, given where it is known); a recognised line is scanned.
+// stampSize is that of TimeStampOf the line, text its MessageOf. Inline,
+// so that the second pass of the walk saves and restores its registers
+// once, not for each event.
 [[gnu::always_inline]] inline void AddTimedEvent(
     LineWalk* walk, uint32_t index, std::string_view line, size_t offset,
     uint64_t stamp, size_t stampSize, std::string_view text, uint8_t flags,
-    FoundTexts found) {
+    FoundTexts found, bool everyTimedLine) {
   if (found != 0) flags |= kEventFound;
-  if (flags == 0 && !walk->everyTimedLine) return;
-  LineEvent& event = AddEvent(walk, index, line, offset, flags, found);
+  if (flags == 0 && !everyTimedLine) return;
+  const TemplateSlot slot =
+      found != 0 ? AheadScanSlot(found) : kTemplateSlotCount;
+  const bool scanned = slot != kTemplateSlotCount;
+  LineEvent& event =
+      AddEvent(walk, index, line, offset, flags, found,
+               scanned ? static_cast<int32_t>(walk->nextScan - walk->scanRoom)
+                       : -1);
   StoreStamp(&event, stamp, stampSize);
-  TemplateSlot slot = found != 0 ? AheadScanSlot(found) : kTemplateSlotCount;
-  if (slot != kTemplateSlotCount) {
-    ScannedLine* scan = walk->nextScan++;
-    event.ahead = static_cast<int32_t>(scan - walk->scanRoom);
-    ScanRecognisedLineInto(text, slot, new (scan) ScannedLine());
+  if (scanned) {
+    ScanRecognisedLineInto(text, slot, new (walk->nextScan++) ScannedLine());
   }
 }
 
@@ -211,7 +216,7 @@ void TakeLine(LineWalk* walk, std::string_view line, size_t offset) {
     walk->lastTimed = uint64_t{offset} << 32 | line.size();
     walk->previousStamp = stamp;
     AddTimedEvent(walk, index, line, offset, stamp, TimeStampOf(line).size(),
-                  text, flags, found);
+                  text, flags, found, walk->everyTimedLine);
   } else if (IsDateLine(line) && DateLineGivesDate(line)) {
     // A date line has no stamp: an empty one, so that every field of its
     // event is written.
@@ -538,8 +543,9 @@ void TakeNotedLines(LineWalk* walk, const NotedLine* notes, size_t count) {
                                        note.offset + note.mark)
             : 0;
     // Its stamp is its first eight bytes, whole.
+    // The common lines are walked only without everyTimedLine.
     AddTimedEvent(walk, note.index, line, note.offset, note.stamp,
-                  sizeof(LineEvent::stamp), text, note.flags, found);
+                  sizeof(LineEvent::stamp), text, note.flags, found, false);
   }
 }
 
