@@ -174,40 +174,47 @@ void TakeLogBlock(const LogBlock& block, PassState* pass,
   const ScannedLine* scans = block.scans.data();
   char* time = ReportPeriod.currentTime;
   static_assert(sizeof event->stamp < kTimeMax);
-  for (; event != end; ++event) {
-    // A worker wrote the events and scans: asked for early, they arrive
-    // from its cache while this thread works on the ones before. The read
-    // of a later event's scan index asks for that event's line.
-    if (kFromWorker && end - event > static_cast<ptrdiff_t>(kPrefetchAhead)) {
-      const int32_t later = event[kPrefetchAhead].ahead;
-      if (later >= 0) {
-        // A scan is one cache line.
-        PlatPrefetch(&scans[static_cast<size_t>(later)]);
-      }
-    }
+  auto take = [&](const LineEvent& taken) {
     // The lines before this one are taken; it is counted after it is taken.
-    progress->reached = firstLine + event->lineIndex;
-    const uint8_t flags = event->flags;
+    progress->reached = firstLine + taken.lineIndex;
+    const uint8_t flags = taken.flags;
     if ((flags & (kEventDate | kEventFirstTimed | kEventDateMoves)) != 0 ||
         pass->wholeTimedLines) {
-      TakeEventWhole(*event, data, pass);
+      TakeEventWhole(taken, data, pass);
     } else {
       // A later timed line of the block whose date stays: its stamp is the
       // current time (zeros after it, as TakeTimedLine copies it). The date
       // line seen before the next block's first timed line is set at the
       // end of this block, which has a timed line.
-      std::memcpy(time, event->stamp, sizeof event->stamp);
-      time[event->stampSize] = '\0';
+      std::memcpy(time, taken.stamp, sizeof taken.stamp);
+      time[taken.stampSize] = '\0';
     }
     if ((flags & kEventFound) != 0) {
       std::string_view text =
-          MessageOf(std::string_view(data + event->offset, event->size));
+          MessageOf(std::string_view(data + taken.offset, taken.size));
       const ScannedLine* ahead =
-          event->ahead < 0 ? nullptr
-                           : &scans[static_cast<size_t>(event->ahead)];
-      DispatchScannedLine(text, event->found, ahead);
+          taken.ahead < 0 ? nullptr : &scans[static_cast<size_t>(taken.ahead)];
+      DispatchScannedLine(text, taken.found, ahead);
+    }
+  };
+  if constexpr (kFromWorker) {
+    // A worker wrote the events and scans: asked for early, they arrive
+    // from its cache while this thread works on the ones before. The read
+    // of a later event's scan index asks for that event's line. The events
+    // with one that far ahead are taken in a loop of their own, which
+    // needn't test for it.
+    const LineEvent* const asked =
+        block.events.size() > kPrefetchAhead ? end - kPrefetchAhead : event;
+    for (; event < asked; ++event) {
+      const int32_t later = event[kPrefetchAhead].ahead;
+      if (later >= 0) {
+        // A scan is one cache line.
+        PlatPrefetch(&scans[static_cast<size_t>(later)]);
+      }
+      take(*event);
     }
   }
+  for (; event != end; ++event) take(*event);
   progress->reached = firstLine + block.lineCount;
   PassCounts.lines += block.lineCount;
   PassCounts.timedLines += block.timedLineCount;
