@@ -8,6 +8,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <iterator>
 #include <string_view>
 
@@ -37,23 +38,29 @@ struct ScannedFile {
 // The fields of one scan, in one cache line: the workers write one for
 // each recognised line they scan ahead and the pass reads it on another
 // thread, so a scan holds only what the dispatcher takes from its shape.
-// Fields the scan doesn't reach keep these values; count tells which text
-// was reached (text is the first field of an address or plain transfer,
-// the second of a batch start, the third of traffic).
+// Fields the scan doesn't reach keep the values a new one has: slot
+// kTemplateSlotCount, every other byte zero (file too); count tells which
+// text was reached (text is the first field of an address or plain
+// transfer, the second of a batch start, the third of traffic).
 struct alignas(64) ScannedLine {
-  ScannedLine() : file() {}
+  // The whole line cleared in a few wide stores, not a store for each
+  // field: the block analysis makes one for each recognised line.
+  ScannedLine() {
+    std::memset(static_cast<void*>(this), 0, sizeof *this);
+    slot = kTemplateSlotCount;
+  }
 
-  TemplateSlot slot = kTemplateSlotCount;  // the template of the scan
-  int32_t cps = 0;                         // transfer or completion CPS
-  int8_t count = 0;                        // fields stored
+  TemplateSlot slot;  // the template of the scan
+  int32_t cps;        // transfer or completion CPS
+  int8_t count;       // fields stored
   // A plain transfer: the category of its name (upper-cased in text); a
   // batch start: the category of its file name (text keeps its case). 0
   // for any other line, and when the scan doesn't reach the name.
-  FileCategory category = '\0';
+  FileCategory category;
   // The address (cut to kAddressMax - 1), the file name (kFileNameMax - 1,
   // of a batch start the last component of its path) or the on-line text
   // (kOnlineTextMax - 1).
-  char text[kAddressMax] = {};
+  char text[kAddressMax];
   // By the shape of the line (the others are not set):
   union {
     ScannedFile file;         // a plain transfer or batch start
