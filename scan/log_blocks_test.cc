@@ -441,3 +441,34 @@ TEST(LogBlocks, TheCommonLinesWalkGivesWhatTheWalkOfEveryPieceGives) {
   }
   ResetLineFilter();
 }
+
+// The marks a longer block left in the analysis' arrays don't reach a
+// shorter block after it: cut at sizes around the words of the marks, with
+// and without a line end at its last byte, a block gives what the walk of
+// every piece gives.
+TEST(LogBlocks, TheMarksOfALongerBlockDoNotReachAShorterOne) {
+  ResetTemplateTable();
+  BuildLineFilter();
+  PrepareLineScan();
+  const std::string line = "10:00:00  Address:  2:5020/1\r\n";  // 30 bytes
+  std::string text;
+  while (text.size() < kLogBlockSize) text += line;
+  LogBlock longer;
+  // 960 and 1920 end in a line end at a word's end; the others cut a line.
+  for (size_t size : {64, 127, 128, 129, 960, 1000, 1920, 4097, 6399, 6400,
+                      6401}) {
+    SCOPED_TRACE(size);
+    std::memcpy(longer.data.get(), text.data(), kLogBlockSize);
+    longer.size = kLogBlockSize;
+    AnalyseLogBlock(&longer, false);
+    LogBlock common;
+    LogBlock every;
+    AnalyseBothWays(text.substr(0, size), &common, &every);
+    EXPECT_EQ(EventsOf(common, false), EventsOf(every, true));
+    EXPECT_EQ(common.lineCount, every.lineCount);
+    EXPECT_EQ(common.timedLineCount, every.timedLineCount);
+    EXPECT_EQ(common.lastTimedOffset, every.lastTimedOffset);
+    EXPECT_EQ(common.lastTimedSize, every.lastTimedSize);
+  }
+  ResetLineFilter();
+}
