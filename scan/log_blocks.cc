@@ -421,8 +421,8 @@ inline void NextLineEndWord(const uint64_t** word, char** wordAt,
   for (;;) {
     char* const end = wordAt + std::countr_zero(bits);
     // One test for the rare lengths (without the line end): short lines,
-    // and the line ends that cut pieces passed, which give a length past
-    // the piece.
+    // and the line ends that cut pieces passed and the sentinel, which
+    // give a length past the piece.
     const size_t length = static_cast<size_t>(end - start);
     if (length - kCommonMin >= kLinePieceMax - 1 - kCommonMin)
         [[unlikely]] {
@@ -521,7 +521,8 @@ inline void NextLineEndWord(const uint64_t** word, char** wordAt,
                       PieceEndingAt(data, lastTimedStart, lineEnd).size();
   }
   walk->previousStamp = previousStamp;
-  // The sentinel's mark lies at the block's end or past it.
+  // The sentinel's mark lies at the block's end or past it (less than a
+  // word past: within the block's data, see kLogBlockSlack).
   walk->marked.Skip(std::min(static_cast<size_t>(nextMark - data), size));
   *noted = static_cast<size_t>(note - notes);
   return stop;
@@ -542,8 +543,8 @@ void TakeNotedLines(LineWalk* walk, const NotedLine* notes, size_t count) {
             ? walk->marked.ConfirmFrom(text, note.offset + kMessageColumn,
                                        note.offset + note.mark)
             : 0;
-    // Its stamp is its first eight bytes, whole.
-    // The common lines are walked only without everyTimedLine.
+    // Its stamp is its first eight bytes, whole; the common lines are
+    // walked only without everyTimedLine.
     AddTimedEvent(walk, note.index, line, note.offset, note.stamp,
                   sizeof(LineEvent::stamp), text, note.flags, found, false);
   }

@@ -22,6 +22,10 @@
 
 constexpr size_t kLogBlockSize = 64 * 1024;
 static_assert(kLogBlockSize > 2 * kLinePieceMax);
+// A block's data has this room after its most bytes, never read: the walk
+// of its lines keeps the place of the next mark as a pointer into it, and a
+// mark that stands for none lies up to a word past the block's end.
+constexpr size_t kLogBlockSlack = 64;
 
 // What a line means to the pass, beyond being counted.
 enum LineEventFlag : uint8_t {
@@ -108,7 +112,7 @@ class BlockScans {
 // threads: a cache line of their own each keeps one worker's writes (the
 // events vector grows with each event) away from the others.
 struct alignas(64) LogBlock {
-  std::unique_ptr<char[]> data{new char[kLogBlockSize]};
+  std::unique_ptr<char[]> data{new char[kLogBlockSize + kLogBlockSlack]};
   size_t size = 0;        // bytes of whole pieces in data
   bool finished = false;  // nothing follows: the last block of the logs
   // The analysis.
