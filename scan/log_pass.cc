@@ -63,7 +63,9 @@ void TakeFirstDay() {
 }
 
 void TakeDateLine(std::string_view line, PassState* pass) {
-  char date[kDateMax];
+  // Cleared: the whole buffer becomes the current date, whose bytes past
+  // the text the kept values of a date compare too.
+  char date[kDateMax] = {};
   int32_t year = 0;
   if (!ReadDateLine(line, date, &year)) return;
   std::memcpy(ReportPeriod.currentDate, date, kDateMax);
