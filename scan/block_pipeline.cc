@@ -227,10 +227,15 @@ void RunBlockPipeline(LogBlockReader* reader, size_t workers,
 }
 
 size_t DefaultPipelineWorkers() {
-  // A worker for each processor: the calling thread waits for the blocks
-  // much of the time, and the processor it leaves then analyses. On one
-  // processor the threads would only take turns.
-  unsigned processors = PlatUsableProcessors();
+  // A worker for each processor but one, which the calling thread keeps:
+  // its pass over the analysed blocks takes about as long as their
+  // analysis now, and the rows' thread and the report writers share the
+  // processors too. On two processors one worker ran the 1 GB log in
+  // 0.63 s against 0.84 s with two (nine rounds by turns), on four three
+  // in 0.50 s against 0.56 s. On one processor the threads would only
+  // take turns.
+  const unsigned processors = PlatUsableProcessors();
   if (processors <= 1) return 0;
-  return processors < kPipelineWorkersMax ? processors : kPipelineWorkersMax;
+  const size_t workers = processors - 1;
+  return workers < kPipelineWorkersMax ? workers : kPipelineWorkersMax;
 }

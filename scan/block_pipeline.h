@@ -18,8 +18,8 @@ void RunBlockPipeline(LogBlockReader* reader, size_t workers,
                       bool everyTimedLine,
                       const std::function<void(const LogBlock&)>& take);
 
-// The workers a run uses: one for each processor the process may run on, at
-// most kPipelineWorkersMax, none where there is one. Six ran a 1 GB log on
+// The workers a run uses: one for each processor the process may run on but
+// one, at most kPipelineWorkersMax, none where there is one. Six ran a 1 GB log on
 // 15 processors as fast as eight (0.35 s, medians of 7 runs by turns, with
 // twelve blocks in the ring for either), for two threads' stacks less.
 constexpr size_t kPipelineWorkersMax = 6;
