@@ -593,6 +593,14 @@ void AnalyseLogBlock(LogBlock* block, bool everyTimedLine) {
   uint64_t lineEnds[PlatMarkWords(kLogBlockSize) + kLineEndGapWords + 1];
   uint64_t nuls[PlatMarkWords(kLogBlockSize)];
   uint64_t starts[PlatMarkWords(kLogBlockSize) + 1];
+#ifdef __clang_analyzer__
+  // The static analysis doesn't follow the marking's writes through the
+  // pointers of PlatBlockMarks, and took the words read after it for
+  // garbage: for it alone the marks start cleared.
+  std::memset(lineEnds, 0, sizeof lineEnds);
+  std::memset(nuls, 0, sizeof nuls);
+  std::memset(starts, 0, sizeof starts);
+#endif
   // The searched texts are found from the marks of their starts where the
   // processor has byte shuffles (SSSE3); without them the line filter's
   // sampling of each line costs less than marking byte by byte.
