@@ -377,11 +377,21 @@ inline void NextLineEndWord(const uint64_t** word, char** wordAt,
   PassStop stop = PassStop::kNotesFull;
   // Past the line at start, whose line end is end: to the next line end;
   // and the line counted.
+  // A word of a log's lines holds one or two line ends about as often,
+  // so that a branch on the word's end would be taken at random: the next
+  // word is taken by a select, and only a word without one (a line
+  // longer than a word, rare) needs the branch.
   auto pass = [&](char* end) {
     start = end + 1;
     ++lineIndex;
     bits &= bits - 1;
-    if (bits == 0) NextLineEndWord(&word, &wordAt, &bits);
+    // All ones while the word has line ends left, else 0: arithmetic
+    // on it, which the compiler leaves without a branch.
+    const uint64_t left = uint64_t{0} - (bits != 0);
+    bits |= word[1] & ~left;
+    word += 1 + left;
+    wordAt += ~left & 64;
+    if (bits == 0) [[unlikely]] NextLineEndWord(&word, &wordAt, &bits);
   };
   // Stops the pass at the line at start, piece, whose line end is end:
   // kLine, with the walk past it.
