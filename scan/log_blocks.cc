@@ -376,17 +376,17 @@ inline void NextLineEndWord(const uint64_t** word, char** wordAt,
   const NotedLine* const notesEnd = notes + kNotesMax;
   PassStop stop = PassStop::kNotesFull;
   // Past the line at start, whose line end is end: to the next line end;
-  // and the line counted.
-  // A word of a log's lines holds one or two line ends about as often,
-  // so that a branch on the word's end would be taken at random: the next
-  // word is taken by a select, and only a word without one (a line
-  // longer than a word, rare) needs the branch.
+  // and the line counted. A word of a log's lines holds one or two line
+  // ends about as often, so that a branch on the word's last would be
+  // taken at random: the next word is taken by a select, and only a word
+  // without a line end (a line longer than a word, rare) needs a branch.
   auto pass = [&](char* end) {
     start = end + 1;
     ++lineIndex;
     bits &= bits - 1;
-    // All ones while the word has line ends left, else 0: arithmetic
-    // on it, which the compiler leaves without a branch.
+    // All ones while the word has line ends left, else 0: arithmetic on
+    // it, which the compiler leaves without a branch. The word after is
+    // one of the block's or of the gap: a line end of the block is taken.
     const uint64_t left = uint64_t{0} - (bits != 0);
     bits |= word[1] & ~left;
     word += 1 + left;
