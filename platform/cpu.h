@@ -97,6 +97,29 @@ inline uint32_t PlatBytesAtMost16(const char* data, unsigned char c) {
 #endif
 }
 
+// The first size (below 16) of the sixteen bytes at from into to, and a
+// terminator after them, the bytes past it left: read and written as one
+// store of sixteen, so that a load of the sixteen that comes after it is
+// served from the store, which the two overlapping stores and the
+// terminator of a short copy would keep waiting.
+inline void PlatCopyTerminated16(char* to, const char* from, size_t size) {
+#ifdef __SSE2__
+  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+  const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(to));
+  const __m128i places = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11,
+                                       12, 13, 14, 15);
+  const __m128i count = _mm_set1_epi8(static_cast<char>(size));
+  const __m128i copied = _mm_cmplt_epi8(places, count);
+  const __m128i left = _mm_cmpgt_epi8(places, count);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(to),
+                   _mm_or_si128(_mm_and_si128(bytes, copied),
+                                _mm_and_si128(before, left)));
+#else
+  std::memmove(to, from, size);
+  to[size] = '\0';
+#endif
+}
+
 // The sixteen bytes at from into to (which may be from), the letters a to
 // z among the first count of them upper-cased.
 inline void PlatUpperCaseFirst16(const char* from, size_t count, char* to) {

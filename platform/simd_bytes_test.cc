@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
+
+#include "platform/cpu.h"
 
 namespace {
 
@@ -125,6 +128,23 @@ TEST(PlatMarkBlock, EveryLevelMarksAsThePortableOne) {
         }
       }
     }
+  }
+}
+
+// The one-store copy of a short text: the bytes before the terminator from
+// the source (bytes of 0x80 and more too), those after it as they were.
+TEST(PlatCopyTerminated16, CopiesTheTextAndKeepsTheBytesAfterItsTerminator) {
+  const char source[] = "a\xE4Z.\x80\xFFq0123456789";
+  for (size_t size = 0; size < 16; ++size) {
+    SCOPED_TRACE(size);
+    char copied[16];
+    char expected[16];
+    std::memset(copied, '#', sizeof copied);
+    std::memset(expected, '#', sizeof expected);
+    std::memcpy(expected, source, size);
+    expected[size] = '\0';
+    PlatCopyTerminated16(copied, source, size);
+    EXPECT_EQ(std::string(copied, 16), std::string(expected, 16));
   }
 }
 

@@ -17,6 +17,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "platform/cpu.h"
 #include "templates/scan_field.h"
 #include "templates/scan_reading.h"
 
@@ -471,8 +472,15 @@ inline bool Convert(RunInput* run, void* target, size_t capacity) {
       // StoreText's cut: capacity - 1 characters and the terminator.
       char* buffer = static_cast<char*>(target);
       size_t size = word.size() < capacity - 1 ? word.size() : capacity - 1;
-      CopyShort(buffer, word.data(), size);
-      buffer[size] = '\0';
+      // A short word with sixteen bytes of the line from its start is
+      // written with its terminator in one store (the usual file name,
+      // which is read again at once as sixteen bytes).
+      if (size < 16 && capacity >= 16 && in->end - word.data() >= 16) {
+        PlatCopyTerminated16(buffer, word.data(), size);
+      } else {
+        CopyShort(buffer, word.data(), size);
+        buffer[size] = '\0';
+      }
     } else if constexpr (kKind == ScanKind::kView) {
       *static_cast<std::string_view*>(target) = word;
     } else {
