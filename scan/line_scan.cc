@@ -80,13 +80,8 @@ void CopyFileName(std::string_view path, const char* readEnd, char* nameOut,
     if (backslash != std::string_view::npos) path.remove_prefix(backslash + 1);
   }
   const size_t kept = path.size() < capacity - 1 ? path.size() : capacity - 1;
-  // In one store where it can be, as the category reads it again at once.
-  if (kept < 16 && capacity >= 16 && readEnd - path.data() >= 16) {
-    PlatCopyTerminated16(nameOut, path.data(), kept);
-  } else {
-    scan_program_run::CopyShort(nameOut, path.data(), kept);
-    nameOut[kept] = '\0';
-  }
+  scan_program_run::CopyTerminated(nameOut, path.data(), kept, capacity,
+                                   readEnd);
 }
 
 // The kinds of a scan's fields, as a type: the compiled program is run for

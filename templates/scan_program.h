@@ -403,6 +403,23 @@ inline void CopyShort(char* to, const char* from, size_t size) {
   }
 }
 
+// The size bytes at from into a buffer of capacity bytes at to, cut there
+// (size is below capacity), and a terminator after them. Where the input,
+// which ends at readEnd, holds sixteen bytes from from and the buffer as
+// many, a short text is written with its terminator in one store of
+// sixteen, the buffer's bytes after the terminator kept: the usual file
+// name is read again at once as sixteen bytes, which two overlapping
+// stores and the terminator's byte would keep waiting.
+inline void CopyTerminated(char* to, const char* from, size_t size,
+                           size_t capacity, const char* readEnd) {
+  if (size < 16 && capacity >= 16 && readEnd - from >= 16) {
+    PlatCopyTerminated16(to, from, size);
+  } else {
+    CopyShort(to, from, size);
+    to[size] = '\0';
+  }
+}
+
 // The usual number of a log line: at most one blank, then one to seven
 // digits and a byte that is none (or the end). Read from one load of eight
 // bytes: those from the digits on where eight are left, else the last
@@ -472,15 +489,7 @@ inline bool Convert(RunInput* run, void* target, size_t capacity) {
       // StoreText's cut: capacity - 1 characters and the terminator.
       char* buffer = static_cast<char*>(target);
       size_t size = word.size() < capacity - 1 ? word.size() : capacity - 1;
-      // A short word with sixteen bytes of the line from its start is
-      // written with its terminator in one store (the usual file name,
-      // which is read again at once as sixteen bytes).
-      if (size < 16 && capacity >= 16 && in->end - word.data() >= 16) {
-        PlatCopyTerminated16(buffer, word.data(), size);
-      } else {
-        CopyShort(buffer, word.data(), size);
-        buffer[size] = '\0';
-      }
+      CopyTerminated(buffer, word.data(), size, capacity, in->end);
     } else if constexpr (kKind == ScanKind::kView) {
       *static_cast<std::string_view*>(target) = word;
     } else {
