@@ -33,6 +33,7 @@ static_assert(kMarkStartBytes <= kPlatStartBytesMax);
 
 static_assert(std::size(kFilterSlots) <= kNeedleMax);
 static_assert(sizeof(FoundTexts) * 8 >= kNeedleMax);
+static_assert(kNeedleMax <= kStartKeysMax);  // the distinct keys of the needles
 
 struct Needle {
   unsigned char text[kNeedleTextMax];

@@ -68,9 +68,8 @@ void GroupStartKeys(const uint32_t* keys, size_t count, size_t bytes,
   // Each key starts in a set of its own; while there are more sets than
   // groups, the two whose joining lets the fewest new runs through are
   // joined (the first such pair, so that every build is the same).
-  constexpr size_t kKeysMax = 32;
-  Nibbles sets[kKeysMax];
-  size_t setOf[kKeysMax];
+  Nibbles sets[kStartKeysMax];
+  size_t setOf[kStartKeysMax];
   size_t setCount = count;
   for (size_t i = 0; i < count; ++i) {
     for (size_t k = 0; k < bytes; ++k) {

@@ -14,10 +14,11 @@
 size_t RarestStartOffset(const unsigned char* text, size_t length,
                          size_t bytes);
 
-// Groups for `count` distinct keys of `bytes` bytes each (first in the
-// lowest byte): groupOf[i], below eight, for keys[i]. Keys share a group
+// Groups for `count` distinct keys, at most kStartKeysMax, of `bytes` bytes
+// each (first in the lowest byte): groupOf[i], below eight, for keys[i]. Keys share a group
 // only where there are more than eight, and then those that let the
 // fewest other byte runs through the nibble tables of their group.
+constexpr size_t kStartKeysMax = 32;
 void GroupStartKeys(const uint32_t* keys, size_t count, size_t bytes,
                     uint8_t* groupOf);
 
